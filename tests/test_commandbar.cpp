@@ -24,6 +24,7 @@ const DimCase kDimTable[] = {
     {"SelectMemRam", true, false, true},
     {"SelectMemEeprom", true, false, true},
     {"SelectMemFile", true, false, true},
+    {"ButtonTeachMeanVal", true, false, true},
     {"ButtonGo", true, true, true},
     {"ButtonTryToConnect", true, true, true},
     {"EditSelectBaudrate", true, true, true},

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-CommandBar::CommandBar(Panels& panels, ProgramFlags& flags) : flags_(flags) {
+CommandBar::CommandBar(Panels& panels, ProgramFlags& flags) : ui_(panels.mainUi), flags_(flags) {
     Ui::MAINP& m = panels.mainUi;
     transferOnly_ = {m.ButtonSend, m.ButtonGet, m.SelectMemRam, m.SelectMemEeprom, m.SelectMemFile};
     always_ = {m.ButtonGo,
@@ -23,7 +23,7 @@ CommandBar::CommandBar(Panels& panels, ProgramFlags& flags) : flags_(flags) {
                m.ButtonScan,
                m.ButtonBreakScan,
                panels.teachp2.ui.ButtonTP2Start};
-    dimOnly_ = {m.ButtonChangeBaudrate, m.ButtonGenHwInfoFile};
+    linkButtons_ = {m.ButtonChangeBaudrate, m.ButtonGenHwInfoFile};
 
     m.ButtonSend->setShortcut(Qt::Key_F9);
     m.ButtonGet->setShortcut(Qt::Key_F10);
@@ -52,12 +52,30 @@ CommandBar::CommandBar(Panels& panels, ProgramFlags& flags) : flags_(flags) {
 }
 
 void CommandBar::SetButtonsDimmed(DimMode mode, bool dimmed) {
-    if (mode == DimMode::Transfer)
-        for (QWidget* w : transferOnly_) w->setEnabled(!dimmed);
-    for (QWidget* w : always_) w->setEnabled(!dimmed);
-    if (dimmed)
-        for (QWidget* w : dimOnly_) w->setEnabled(false);
+    dimmed_ = dimmed;
+    mode_ = mode;
+    ApplyDimming();
     QCoreApplication::processEvents();
+}
+
+void CommandBar::SetLinkButtonsLive(bool live) {
+    linkButtonsLive_ = live;
+    ApplyDimming();
+}
+
+void CommandBar::SetTeachAvailable(bool available) {
+    teachAvailable_ = available;
+    ApplyDimming();
+}
+
+void CommandBar::ApplyDimming() {
+    const bool transferDimmed = dimmed_ && mode_ == DimMode::Transfer;
+    for (QWidget* w : transferOnly_) w->setEnabled(!transferDimmed);
+    for (QWidget* w : always_) w->setEnabled(!dimmed_);
+    for (QWidget* w : linkButtons_) w->setEnabled(linkButtonsLive_ && !dimmed_);
+    // MEAN VALUE outside GO runs a loop of its own; during GO it only shows TEACHP1.
+    ui_.ButtonTeachMeanVal->setEnabled(teachAvailable_ && !transferDimmed);
+    ui_.ButtonTeachRecVal->setEnabled(teachAvailable_);
 }
 
 void CommandBar::RunOrQueue(bool& pending, void (CommandBar::*request)()) {
@@ -66,6 +84,7 @@ void CommandBar::RunOrQueue(bool& pending, void (CommandBar::*request)()) {
         pending = true;
         return;
     }
-    const ButtonsDimmed dimmed(*this, DimMode::Transfer);
+    const RunningOperation operation(operations, DimMode::Transfer);
+    if (!operation) return;
     emit(this->*request)();
 }

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-#include "core/buttons.h"
+#include "app/commandbar.h"
+#include "core/operation.h"
 #include "core/flags.h"
 #include "link/iphistory.h"
 #include "link/sensorops.h"
@@ -15,8 +16,8 @@
 
 constexpr int COM_PORT_COUNT = 32;
 
-CommunicationReport::CommunicationReport(Panels& panels)
-    : ui_(panels.mainUi), data_(panels.datap.ui) {}
+CommunicationReport::CommunicationReport(Panels& panels, CommandBar& commandBar)
+    : ui_(panels.mainUi), data_(panels.datap.ui), commandBar_(commandBar) {}
 
 void CommunicationReport::ShowStatus(const QString& text) { data_.DispStatus->setText(text); }
 
@@ -32,8 +33,7 @@ void CommunicationReport::DimLinkButtons() { SetLinkButtonsEnabled(false); }
 
 void CommunicationReport::SetLinkButtonsEnabled(bool enabled) {
     ui_.ButtonAccept->setEnabled(enabled);
-    ui_.ButtonGenHwInfoFile->setEnabled(enabled);
-    ui_.ButtonChangeBaudrate->setEnabled(enabled);
+    commandBar_.SetLinkButtonsLive(enabled);
 }
 
 void CommunicationReport::ShowCommunicationPage() {
@@ -41,14 +41,14 @@ void CommunicationReport::ShowCommunicationPage() {
 }
 
 CommunicationPage::CommunicationPage(Panels& panels, SensorLink& link, ProgramFlags& flags,
-                                     CommunicationReport& report, CommandButtons& buttons,
+                                     CommunicationReport& report, OperationToken& operations,
                                      ParameterTransfer& transfer, QString programDir)
     : ui_(panels.mainUi),
       data_(panels.datap.ui),
       link_(link),
       flags_(flags),
       report_(report),
-      buttons_(buttons),
+      operations_(operations),
       transfer_(transfer),
       programDir_(std::move(programDir)) {
     RefreshComPortList();
@@ -204,18 +204,24 @@ void CommunicationPage::ChangeBaudrate() {
 }
 
 void CommunicationPage::OnButtonTryToConnect() {
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     TryToConnect();
 }
 
 void CommunicationPage::OnButtonChangeBaudrate() {
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     report_.DimLinkButtons();
     ChangeBaudrate();
 }
 
 bool CommunicationPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == data_.DispStatus && event->type() == QEvent::MouseButtonDblClick &&
+    if (watched != data_.DispStatus) return false;
+    // No text menu on the status line: it would take the second click of the right
+    // double click that empties the log.
+    if (event->type() == QEvent::ContextMenu) return true;
+    if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         ui_.TextCommunicationLog->clear();
         return true;

@@ -8,14 +8,15 @@
 #include "ui/panels.h"
 
 struct ProgramFlags;
-class CommandButtons;
+class CommandBar;
+class OperationToken;
 class ParameterTransfer;
 
 // Where the link's reports appear: the status line, the communication log, the link
 // buttons and the communication page itself.
 class CommunicationReport : public LinkReporter {
   public:
-    explicit CommunicationReport(Panels& panels);
+    CommunicationReport(Panels& panels, CommandBar& commandBar);
     void ShowStatus(const QString& text) override;
     void AppendLog(const QString& text) override;
     void DimLinkButtons() override;
@@ -25,13 +26,14 @@ class CommunicationReport : public LinkReporter {
   private:
     Ui::MAINP& ui_;
     Ui::DATAP& data_;
+    CommandBar& commandBar_;
 };
 
 class CommunicationPage : public QObject {
     Q_OBJECT
   public:
     CommunicationPage(Panels& panels, SensorLink& link, ProgramFlags& flags,
-                      CommunicationReport& report, CommandButtons& buttons,
+                      CommunicationReport& report, OperationToken& operations,
                       ParameterTransfer& transfer, QString programDir);
 
     void TryToConnect();
@@ -65,7 +67,7 @@ class CommunicationPage : public QObject {
     SensorLink& link_;
     ProgramFlags& flags_;
     CommunicationReport& report_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
     ParameterTransfer& transfer_;
     QString programDir_;
 };

@@ -8,7 +8,9 @@
 
 Program::Program(Platform& platform, QString programDir)
     : panels(window.panels),
-      report(panels),
+      commandBar(panels, flags),
+      operations(commandBar.operations),
+      report(panels, commandBar),
       link(flags, report, programDir),
       help(platform),
       password(panels, platform),
@@ -20,23 +22,22 @@ Program::Program(Platform& platform, QString programDir)
       graphs(panels, parameterSet, attributes.rowColors),
       displays(panels, graphs),
       acquisition(link, flags, parameterSet, displays, transfer),
-      commandBar(panels, flags),
-      comm(panels, link, flags, report, commandBar, transfer, programDir),
+      comm(panels, link, flags, report, operations, transfer, programDir),
       panelSettings(programDir, window, comm, attributes, paths, *panels.mainUi.EditID),
       hardwareInfo(link, flags, platform, transfer, paramControls, parameterSet, calibration,
                    panels.mainUi, paths.hardwareIniFile),
       teachTable(panels, flags, paramControls, graphs, displays, attributes, platform,
                  TEACH_TABLE_HELP),
-      meanTeach(panels, flags, parameterSet, paramControls, graphs, acquisition, commandBar,
+      meanTeach(panels, flags, parameterSet, paramControls, graphs, acquisition, operations,
                 platform),
       recordTeach(panels, link, flags, paramControls, graphs, acquisition, teachTable, meanTeach,
-                  commandBar, platform),
-      calibrationPage(panels, link, flags, calibration, commandBar, acquisition, displays,
+                  operations, platform),
+      calibrationPage(panels, link, flags, calibration, operations, acquisition, displays,
                       platform),
-      recording(panels, link, flags, commandBar, acquisition, displays, graphs, platform,
+      recording(panels, link, flags, operations, acquisition, displays, graphs, platform,
                 paths.recordFile),
       scopeDisplay(panels, scope, paramControls, parameterSet),
-      scopeScan(panels, link, scope, scopeDisplay, commandBar),
+      scopeScan(panels, link, scope, scopeDisplay, operations),
       scopePrint(panels, platform),
       programDir_(std::move(programDir)) {
     for (int i = 0; i < HELP_TABLE_COUNT; ++i) {
@@ -47,7 +48,8 @@ Program::Program(Platform& platform, QString programDir)
     connect(&commandBar, &CommandBar::GetRequested, this, [this] { transfer.GetParameters(); });
     connect(&commandBar, &CommandBar::GoRequested, this, &Program::OnButtonGo);
     connect(panels.mainUi.ButtonGenHwInfoFile, &QPushButton::clicked, this, [this] {
-        const ButtonsDimmed dimmed(commandBar, DimMode::Transfer);
+        const RunningOperation operation(operations, DimMode::Transfer);
+        if (!operation) return;
         hardwareInfo.WriteHardwareInfoFile();
     });
     connect(panels.scopep.ui.ButtonPrintScopeGraph, &QPushButton::clicked, this,
@@ -60,6 +62,8 @@ Program::Program(Platform& platform, QString programDir)
     });
     connect(&attributes, &TableAttributes::RowColorsChanged, &graphs,
             &LiveGraphs::DrawTeachTolerances);
+    connect(&meanTeach, &MeanValueTeach::TeachAvailabilityChanged, &commandBar,
+            &CommandBar::SetTeachAvailable);
     connect(&cascade, &ModeCascade::TeachPanelsToSetUp, &meanTeach,
             &MeanValueTeach::SetUpTeachPanels);
     connect(&cascade, &ModeCascade::CalculationModeApplied, &graphs,
@@ -92,7 +96,8 @@ void Program::StartUp() {
     panelSettings.ReadCommunicationSettings();
     // The panels agree with the modes also when no sensor answers.
     cascade.ApplyModeCascade();
-    const ButtonsDimmed dimmed(commandBar, DimMode::Transfer);
+    const RunningOperation operation(operations, DimMode::Transfer);
+    if (!operation) return;
     comm.TryToConnect();
 }
 
@@ -102,7 +107,8 @@ void Program::Shutdown() {
 }
 
 void Program::OnButtonGo() {
-    const ButtonsDimmed dimmed(commandBar, DimMode::Go);
+    const RunningOperation operation(operations, DimMode::Go);
+    if (!operation) return;
     paramControls.ControlsToParameterSet();
     panels.ShowChildPanel(&panels.datap.widget);
     graphs.DrawTeachTolerances();

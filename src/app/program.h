@@ -47,6 +47,9 @@ class Program : public QObject {
     RememberedPaths paths;
     MainWindow window;
     Panels& panels;
+    CommandBar commandBar;
+    // The one operation that talks to the sensor; held, it dims the command bar.
+    OperationToken& operations;
     CommunicationReport report;
     SensorLink link;
     HelpPopups help;
@@ -59,7 +62,6 @@ class Program : public QObject {
     LiveGraphs graphs;
     LiveDisplays displays;
     AcquisitionLoop acquisition;
-    CommandBar commandBar;
     CommunicationPage comm;
     PanelSettings panelSettings;
     HardwareInfoFile hardwareInfo;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "core/buttons.h"
+#include "core/operation.h"
 #include "core/flags.h"
 #include "link/link.h"
 #include "link/sensorops.h"
@@ -49,7 +49,7 @@ CalibrationResult CheckCalibration(const RawAverages& averages, int setValue, in
 }
 
 CalibrationPage::CalibrationPage(Panels& panels, SensorLink& link, ProgramFlags& flags,
-                                 CalibrationValues& values, CommandButtons& buttons,
+                                 CalibrationValues& values, OperationToken& operations,
                                  AcquisitionLoop& acquisition, LiveDisplays& displays,
                                  Platform& platform)
     : panels_(panels),
@@ -57,14 +57,15 @@ CalibrationPage::CalibrationPage(Panels& panels, SensorLink& link, ProgramFlags&
       link_(link),
       flags_(flags),
       values_(values),
-      buttons_(buttons),
+      operations_(operations),
       acquisition_(acquisition),
       displays_(displays),
       platform_(platform) {
-    const auto transfer = [this](void (CalibrationPage::*operation)()) {
-        return [this, operation] {
-            const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
-            (this->*operation)();
+    const auto transfer = [this](void (CalibrationPage::*action)()) {
+        return [this, action] {
+            const RunningOperation operation(operations_, DimMode::Transfer);
+            if (!operation) return;
+            (this->*action)();
         };
     };
     connect(ui_.ButtonSendCF, &QPushButton::clicked, this,
@@ -75,21 +76,25 @@ CalibrationPage::CalibrationPage(Panels& panels, SensorLink& link, ProgramFlags&
     connect(ui_.ButtonCalcCF, &QPushButton::clicked, this, &CalibrationPage::OnButtonCalcCF);
     connect(ui_.ButtonStartSelfCalibration, &QPushButton::clicked, this, [this] {
         if (!platform_.Confirm("SEND POWER", CalibrationTexts::SEND_POWER)) return;
-        const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+        const RunningOperation operation(operations_, DimMode::Transfer);
+        if (!operation) return;
         RunSelfCalibration();
     });
     connect(ui_.ButtonCalcOffset, &QPushButton::clicked, this, [this] {
         if (!platform_.Confirm("CALCULATE OFFSET",
                                "Make sure, that the receiver of the sensor is covered!"))
             return;
-        const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+        const RunningOperation operation(operations_, DimMode::Transfer);
+        if (!operation) return;
         MeasureOffsets();
     });
     connect(ui_.ButtonSendOffset, &QPushButton::clicked, this,
             transfer(&CalibrationPage::SendOffsets));
     connect(ui_.ButtonCloseOffsetCompensation, &QPushButton::clicked, this, [this] {
-        ui_.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, false);
+        // The parameter page first: hiding the current page would make Qt select its
+        // neighbour, the scope page, which stops GO.
         ui_.TabMain1->setCurrentIndex(PAGE_PARAMETER);
+        ui_.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, false);
     });
 }
 
@@ -109,7 +114,8 @@ void CalibrationPage::SendOffsets() { SendInputs(OFFSETS, OffsetInputs(ui_)); }
 
 void CalibrationPage::OnButtonCalcCF() {
     if (!platform_.Confirm("SEND POWER", CalibrationTexts::SEND_POWER)) return;
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     CalculateCalibrationFactors();
     // Whatever the outcome, the factors now shown go to the sensor and GO follows.
     SendCalibrationFactors();

@@ -12,7 +12,7 @@
 
 struct ProgramFlags;
 class SensorLink;
-class CommandButtons;
+class OperationToken;
 class AcquisitionLoop;
 class LiveDisplays;
 class Platform;
@@ -65,7 +65,7 @@ class CalibrationPage : public QObject {
     Q_OBJECT
   public:
     CalibrationPage(Panels& panels, SensorLink& link, ProgramFlags& flags,
-                    CalibrationValues& values, CommandButtons& buttons,
+                    CalibrationValues& values, OperationToken& operations,
                     AcquisitionLoop& acquisition, LiveDisplays& displays, Platform& platform);
 
     void SendCalibrationFactors();
@@ -88,7 +88,7 @@ class CalibrationPage : public QObject {
     SensorLink& link_;
     ProgramFlags& flags_;
     CalibrationValues& values_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
     AcquisitionLoop& acquisition_;
     LiveDisplays& displays_;
     Platform& platform_;

@@ -1,5 +1,6 @@
 #include "link/link.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
 
@@ -87,6 +88,10 @@ bool SensorLink::Request(const SensorRequest& r) {
 }
 
 bool SensorLink::Transact(int byteCount) {
+    // One started from inside another one's wait would overwrite the frames that one
+    // waits on: it is refused (the operation token keeps the buttons from asking).
+    if (transacting_) return false;
+    const QScopedValueRollback busy(transacting_, true);
     std::memset(buffers.receive, 0, sizeof buffers.receive);
     handledBytes_ = 0;
     byteCount = std::clamp(byteCount, 0, FRAME_BYTES);

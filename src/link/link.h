@@ -132,4 +132,5 @@ class SensorLink : public QObject {
     // Bytes of the handled frame at the start of the receive frame; the next
     // unrequested frame starts behind them.
     int handledBytes_ = 0;
+    bool transacting_ = false;
 };

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "core/buttons.h"
+#include "core/operation.h"
 #include "core/flags.h"
 #include "core/wait.h"
 #include "link/link.h"
@@ -34,14 +34,14 @@ void ShowControl(QWidget* control, bool shown) {
 }  // namespace
 
 Recording::Recording(Panels& panels, SensorLink& link, ProgramFlags& flags,
-                     CommandButtons& buttons, AcquisitionLoop& acquisition,
+                     OperationToken& operations, AcquisitionLoop& acquisition,
                      LiveDisplays& displays, LiveGraphs& graphs, Platform& platform,
                      QString& recordFilePath)
     : panels_(panels),
       ui_(panels.mainUi),
       link_(link),
       flags_(flags),
-      buttons_(buttons),
+      operations_(operations),
       acquisition_(acquisition),
       displays_(displays),
       graphs_(graphs),
@@ -191,14 +191,14 @@ void Recording::TakeFrame() {
 }
 
 void Recording::OnButtonStartRecord() {
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     ClearRecordChart();
     if (!platform_.Confirm("ATTENTION!", RIGHT_FILE)) return;
     platform_.Message("ATTENTION!", CLOSE_OTHERS);
     for (QAbstractSpinBox* input : {static_cast<QAbstractSpinBox*>(ui_.EditInterval),
                                     static_cast<QAbstractSpinBox*>(ui_.EditRecVal)})
         input->setReadOnly(true);
-    ui_.ButtonStartRecord->setEnabled(false);
     ui_.ButtonStartRecord->setStyleSheet(RED_BUTTON);
     RunRecording();
     ReportEnd();
@@ -240,7 +240,8 @@ void Recording::WaitForInterval(double start) {
 
 void Recording::OnButtonStartTrigRec() {
     if (!platform_.Confirm("ATTENTION!", RIGHT_FILE)) return;
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     platform_.Message("ATTENTION!", CLOSE_OTHERS);
     ui_.ButtonStartTrigRec->setStyleSheet(RED_BUTTON);
     RunTriggeredRecording();

@@ -9,7 +9,7 @@
 
 struct ProgramFlags;
 class SensorLink;
-class CommandButtons;
+class OperationToken;
 class AcquisitionLoop;
 class LiveDisplays;
 class LiveGraphs;
@@ -20,7 +20,7 @@ enum class RecordMode { FixedCount = 0, Continuous = 1, Manual = 2, Triggered = 
 class Recording : public QObject {
     Q_OBJECT
   public:
-    Recording(Panels& panels, SensorLink& link, ProgramFlags& flags, CommandButtons& buttons,
+    Recording(Panels& panels, SensorLink& link, ProgramFlags& flags, OperationToken& operations,
               AcquisitionLoop& acquisition, LiveDisplays& displays, LiveGraphs& graphs,
               Platform& platform, QString& recordFilePath);
 
@@ -53,7 +53,7 @@ class Recording : public QObject {
     Ui::MAINP& ui_;
     SensorLink& link_;
     ProgramFlags& flags_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
     AcquisitionLoop& acquisition_;
     LiveDisplays& displays_;
     LiveGraphs& graphs_;

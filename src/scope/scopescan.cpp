@@ -1,27 +1,33 @@
 #include "scope/scopescan.h"
 
-#include "core/buttons.h"
+#include "core/operation.h"
 #include "link/link.h"
 #include "scope/scopedisplay.h"
 
 ScopeAcquisition::ScopeAcquisition(Panels& panels, SensorLink& link, ScopeState& state,
-                                   ScopeDisplay& display, CommandButtons& buttons)
+                                   ScopeDisplay& display, OperationToken& operations)
     : panels_(panels),
       ui_(panels.mainUi),
       link_(link),
       state_(state),
       display_(display),
-      buttons_(buttons) {
+      operations_(operations) {
     connect(ui_.ButtonGetCycleTime, &QPushButton::clicked, this, [this] {
-        const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+        const RunningOperation operation(operations_, DimMode::Transfer);
+        if (!operation) return;
         GetCycleTime();
         display_.UpdateCursorDeltas();
     });
     connect(ui_.ButtonScan, &QPushButton::clicked, this, &ScopeAcquisition::Scan);
     connect(ui_.ButtonBreakScan, &QPushButton::clicked, this, [this] {
-        // During a scan the other buttons stay dimmed until the scan has unwound.
-        if (state_.scopeScanning) return BreakScopeScan();
-        const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+        // BREAK ends the scan that holds the operation; once it is sent, a second press
+        // finds no scan and the operation still held, so it is refused.
+        if (state_.scopeScanning) {
+            ui_.ButtonBreakScan->setEnabled(false);
+            return BreakScopeScan();
+        }
+        const RunningOperation operation(operations_, DimMode::Transfer);
+        if (!operation) return;
         BreakScopeScan();
     });
     connect(ui_.EditTriggerMode, &QComboBox::currentIndexChanged, this,
@@ -35,7 +41,7 @@ ScopeAcquisition::ScopeAcquisition(Panels& panels, SensorLink& link, ScopeState&
 
 void ScopeAcquisition::GetCycleTime() {
     CycleTime result;
-    if (link_.Request({.order = ORDER_GET_CYCLE_TIME})) {
+    if (link_.Request({.order = ORDER_GET_CYCLE_TIME, .answerBytes = CYCLE_TIME_ANSWER_BYTES})) {
         result = CycleTimeFromAnswer(
             {link_.buffers.receive + HEADER_BYTES, static_cast<size_t>(link_.answer.length)});
         if (!result.failure.isEmpty()) link_.AppendLog(result.failure + "\n\n");
@@ -63,7 +69,8 @@ void ScopeAcquisition::DimTriggerInputs() {
 }
 
 void ScopeAcquisition::Scan() {
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     display_.ResetScopeAxes();
     panels_.scopep.ui.DispScanInProgress->setVisible(true);
     panels_.ShowChildPanel(&panels_.scopep.widget);
@@ -122,6 +129,6 @@ bool ScopeAcquisition::FrameHasSamples(bool serial) {
 }
 
 void ScopeAcquisition::BreakScopeScan() {
-    link_.Request({.order = ORDER_SCOPE_SCAN, .param = 0});
     state_.scopeScanning = false;
+    link_.Request({.order = ORDER_SCOPE_SCAN, .param = 0});
 }

@@ -9,7 +9,7 @@
 #include "ui/panels.h"
 
 class SensorLink;
-class CommandButtons;
+class OperationToken;
 class ScopeDisplay;
 
 // The settings of one scan, sent as the five words of the start order in this order.
@@ -25,7 +25,7 @@ class ScopeAcquisition : public QObject {
     Q_OBJECT
   public:
     ScopeAcquisition(Panels& panels, SensorLink& link, ScopeState& state, ScopeDisplay& display,
-                     CommandButtons& buttons);
+                     OperationToken& operations);
 
     // Asks the sensor for its cycle time and shows it with the scan frequency.
     void GetCycleTime();
@@ -50,5 +50,5 @@ class ScopeAcquisition : public QObject {
     SensorLink& link_;
     ScopeState& state_;
     ScopeDisplay& display_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
 };

@@ -1,8 +1,9 @@
 #include "teach/meanteach.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
-#include "core/buttons.h"
+#include "core/operation.h"
 #include "core/flags.h"
 #include "live/goloop.h"
 #include "live/graphs.h"
@@ -43,7 +44,7 @@ void SetRingTexts(QComboBox* ring, const QString& value, const QString& distance
 
 MeanValueTeach::MeanValueTeach(Panels& panels, ProgramFlags& flags, const ParameterSet& record,
                                ParameterControls& controls, LiveGraphs& graphs,
-                               AcquisitionLoop& acquisition, CommandButtons& buttons,
+                               AcquisitionLoop& acquisition, OperationToken& operations,
                                Platform& platform)
     : panels_(panels),
       ui_(panels.teachp1.ui),
@@ -53,7 +54,7 @@ MeanValueTeach::MeanValueTeach(Panels& panels, ProgramFlags& flags, const Parame
       controls_(controls),
       graphs_(graphs),
       acquisition_(acquisition),
-      buttons_(buttons),
+      operations_(operations),
       platform_(platform) {
     for (QTableWidget* grid : {ui_.GridTP1Values, ui_.GridTP1Mean}) {
         grid->setItemDelegate(new WordDelegate(grid));
@@ -77,11 +78,14 @@ int MeanValueTeach::Counter() const { return ui_.DispTP1Counter->text().toInt();
 void MeanValueTeach::SetCounter(int count) { SetDisplay(ui_.DispTP1Counter, count); }
 
 void MeanValueTeach::Open() {
+    // A running GO keeps feeding the frames; any other operation leaves no room for a loop.
+    const bool goRuns = operations_.Busy() && operations_.Mode() == DimMode::Go;
+    if (operations_.Busy() && !goRuns) return;
     panels_.ShowChildPanel(&panels_.teachp1.widget);
     SetUpTeachPanels();
-    // A running loop keeps feeding the frames.
-    if (flags_.goRunning) return;
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    if (goRuns) return;
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     graphs_.DrawTeachTolerances();
     acquisition_.RunGoLoop();
 }
@@ -111,6 +115,10 @@ void MeanValueTeach::Undo() {
 }
 
 void MeanValueTeach::ResetCaptures() {
+    // Events are served while RESET asks (a press queued behind it included): a second
+    // press must not ask again on top of the first question.
+    if (resetting_) return;
+    const QScopedValueRollback busy(resetting_, true);
     QPushButton* button = ui_.ButtonTP1ResetTable;
     button->setStyleSheet("background-color: #FF0000;");
     QCoreApplication::processEvents();
@@ -194,8 +202,7 @@ void MeanValueTeach::Teach() {
 void MeanValueTeach::SetUpTeachPanels() {
     const int evaluation = RingCode(main_.EditEvalmode);
     const bool threshold = evaluation == THD_RGB;
-    main_.ButtonTeachMeanVal->setEnabled(!threshold);
-    main_.ButtonTeachRecVal->setEnabled(!threshold);
+    emit TeachAvailabilityChanged(!threshold);
     main_.EditNo->setVisible(!threshold);
     main_.LabelEditNo->setVisible(!threshold);
     main_.RadioInc->setVisible(!threshold);

@@ -12,7 +12,7 @@
 #include "ui/panels.h"
 
 struct ProgramFlags;
-class CommandButtons;
+class OperationToken;
 class ParameterControls;
 class LiveGraphs;
 class AcquisitionLoop;
@@ -25,7 +25,7 @@ class MeanValueTeach : public QObject {
   public:
     MeanValueTeach(Panels& panels, ProgramFlags& flags, const ParameterSet& record,
                    ParameterControls& controls, LiveGraphs& graphs, AcquisitionLoop& acquisition,
-                   CommandButtons& buttons, Platform& platform);
+                   OperationToken& operations, Platform& platform);
 
     void Open();
     void Close();
@@ -40,6 +40,8 @@ class MeanValueTeach : public QObject {
   signals:
     // TEACHP2 takes the labels of the calculation mode (not in THD RGB).
     void TeachPanelsSetUp(int calculationMode);
+    // MEAN VALUE and REC. VALUES have a use (not in the threshold evaluation mode).
+    void TeachAvailabilityChanged(bool available);
 
   private:
     int Counter() const;
@@ -56,7 +58,8 @@ class MeanValueTeach : public QObject {
     ParameterControls& controls_;
     LiveGraphs& graphs_;
     AcquisitionLoop& acquisition_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
     Platform& platform_;
     CapturedFrame means_{};
+    bool resetting_ = false;  // RESET's question is up
 };

@@ -1,6 +1,6 @@
 #include "teach/recordteach.h"
 
-#include "core/buttons.h"
+#include "core/operation.h"
 #include "core/flags.h"
 #include "link/link.h"
 #include "live/goloop.h"
@@ -43,7 +43,7 @@ RecordedValueTeach::RecordedValueTeach(Panels& panels, SensorLink& link, Program
                                        ParameterControls& controls, LiveGraphs& graphs,
                                        AcquisitionLoop& acquisition,
                                        TeachTableEditor& teachTable, MeanValueTeach& meanTeach,
-                                       CommandButtons& buttons, Platform& platform)
+                                       OperationToken& operations, Platform& platform)
     : panels_(panels),
       ui_(panels.teachp2.ui),
       link_(link),
@@ -52,7 +52,7 @@ RecordedValueTeach::RecordedValueTeach(Panels& panels, SensorLink& link, Program
       acquisition_(acquisition),
       teachTable_(teachTable),
       meanTeach_(meanTeach),
-      buttons_(buttons),
+      operations_(operations),
       platform_(platform),
       graphs_(graphs),
       views_{{{ui_.GraphXYTP2, store_, RecordView::XY},
@@ -85,7 +85,8 @@ void RecordedValueTeach::Close() {
 }
 
 void RecordedValueTeach::Start() {
-    const ButtonsDimmed dimmed(buttons_, DimMode::Transfer);
+    const RunningOperation operation(operations_, DimMode::Transfer);
+    if (!operation) return;
     controls_.ControlsToParameterSet();
     graphs_.DrawTeachTolerances();
     RecordForTeach();
@@ -118,8 +119,10 @@ void RecordedValueTeach::ShowPoint() {
     SetDisplay(ui_.DispTP2Y, current_.y);
     SetDisplay(ui_.DispTP2Int, current_.intensity);
     ui_.DispTP2Counter->setText(QString::number(store_.Count()));
+    // Without a recorded point (after RESET) there is nothing for the cursors to mark.
+    const bool points = store_.Count() > 0;
     for (CloudView& view : views_) {
-        view.SetCursor(current_);
+        if (points) view.SetCursor(current_);
         view.Show();
     }
 }

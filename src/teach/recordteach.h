@@ -15,7 +15,7 @@
 
 struct ProgramFlags;
 class SensorLink;
-class CommandButtons;
+class OperationToken;
 class ParameterControls;
 class LiveGraphs;
 class AcquisitionLoop;
@@ -29,7 +29,7 @@ class RecordedValueTeach : public QObject {
     RecordedValueTeach(Panels& panels, SensorLink& link, ProgramFlags& flags,
                        ParameterControls& controls, LiveGraphs& graphs,
                        AcquisitionLoop& acquisition, TeachTableEditor& teachTable,
-                       MeanValueTeach& meanTeach, CommandButtons& buttons, Platform& platform);
+                       MeanValueTeach& meanTeach, OperationToken& operations, Platform& platform);
 
     void Open();
     void Close();
@@ -69,7 +69,7 @@ class RecordedValueTeach : public QObject {
     AcquisitionLoop& acquisition_;
     TeachTableEditor& teachTable_;
     MeanValueTeach& meanTeach_;
-    CommandButtons& buttons_;
+    OperationToken& operations_;
     Platform& platform_;
     LiveGraphs& graphs_;
     TeachRecordStore store_;
