@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/helptexts.h"
 #include "support/rig.h"
@@ -183,5 +185,131 @@ TEST(Help, ExactTexts) {
         const auto [title, text] = rig.program.help.HelpOf(control);
         EXPECT_EQ(title, c.title) << c.control;
         EXPECT_EQ(text, c.text) << c.control;
+    }
+}
+
+namespace {
+
+QWidget* Control(Program& p, const char* name) {
+    for (QWidget* root : p.panels.All())
+        if (QWidget* w = root->objectName() == name ? root : root->findChild<QWidget*>(name))
+            return w;
+    return nullptr;
+}
+
+// The widget below the pointer on a control: Qt builds some controls from parts.
+QWidget* PartUnderPointer(QWidget* control) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(control)) return tabs->tabBar();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->findChild<QLineEdit*>();
+    return control;
+}
+
+// Brings the window, child panel and tab pages that hold w to the front, as the
+// operator does before clicking on it.
+void Reveal(QWidget* w) {
+    w->window()->show();
+    for (QWidget* child = w; child->parentWidget(); child = child->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+        if (!stack) continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
+
+// A right click on target as the window system delivers it: the press, the context-menu
+// event it raises, the release. The second press of a double click arrives as the double
+// click, after its context-menu event. A popup (a help message or a menu) takes the
+// pointer: the events after it go to the popup, not to the target.
+void RightClick(QWidget* target, bool twice, const ScriptedPlatform& platform) {
+    const QPoint at = target->rect().center();
+    const QPoint global = target->mapToGlobal(at);
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons held) {
+        return [=] {
+            QMouseEvent event(type, at, global, Qt::RightButton, held, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+    };
+    const auto menu = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto press = mouse(QEvent::MouseButtonPress, Qt::RightButton);
+    const auto release = mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    std::vector<std::function<void()>> steps = {press, menu, release};
+    if (twice)
+        steps.insert(steps.end(),
+                     {menu, mouse(QEvent::MouseButtonDblClick, Qt::RightButton), release});
+    const qsizetype before = platform.shown.size();
+    for (const auto& step : steps) {
+        step();
+        if (platform.shown.size() > before || QApplication::activePopupWidget()) return;
+    }
+}
+
+}  // namespace
+
+TEST(RightClicks, EveryTargetTakesItsOwnClicksAndNoParentsHelp) {
+    using Effect = std::function<bool(Rig&)>;
+    const Effect none = [](Rig&) { return true; };
+    const Effect passwordShown = [](Rig& r) {
+        return r.program.panels.passwordp.widget.isVisible();
+    };
+    const Effect passwordHidden = [&](Rig& r) { return !passwordShown(r); };
+    const Effect logEmptied = [](Rig& r) { return r.Log().isEmpty() && r.Status() == "FW"; };
+    const Effect commentEmptied = [](Rig& r) {
+        return r.program.panels.mainUi.EditScopeComment->toPlainText().isEmpty();
+    };
+    const Effect sizeRestored = [](Rig& r) { return r.program.window.size() == QSize(790, 548); };
+    const Effect bigDisplayHidden = [](Rig& r) {
+        return !r.program.panels.colbigp.widget.isVisible();
+    };
+    const QString calcHelp = "Calculate the calibration factors for RED, GREEN and BLUE. ";
+    const QString factorHelp =
+        "Edit Box for the calibration factor.\nDefault value is 1024. \nMinimum value is 0. "
+        "\nMaximum value is 4096.";
+    const struct {
+        const char* name;
+        const char* control;  // clicked on its part below the pointer
+        bool twice;
+        QStringList popups;  // help texts shown, in order
+        bool menu;           // a context menu popped up
+        Effect effect;
+    } cases[] = {
+        {"calibration box, once", "DecoCalibrate1", false, {}, false, passwordHidden},
+        {"calibration box, twice", "DecoCalibrate1", true, {}, false, passwordShown},
+        {"status line, twice", "DispStatus", true, {}, false, logEmptied},
+        {"scope comment, twice", "EditScopeComment", true, {}, false, commentEmptied},
+        {"page background, twice", "PageParameterContents", true, {}, false, sizeRestored},
+        {"label on a main page", "LabelEditMaxVecNo", false, {}, false, none},
+        {"label on a DATAP page", "LabelDispRgbPageRed", false, {}, false, none},
+        {"main tabs", "TabMain1", false, {"Select TAB-window."}, false, none},
+        {"button on a main page", "ButtonCalcCF", false, {calcHelp}, false, none},
+        {"spin box", "EditCFR", false, {factorHelp}, false, none},
+        {"teach table", "GridCtt", false, {}, true, none},
+        {"big colour display", "DispBigCol", false, {}, false, bigDisplayHidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Program& p = rig.program;
+        p.window.show();
+        p.window.resize(1000, 700);
+        p.report.AppendLog("something\n");
+        p.report.ShowStatus("FW");
+        p.panels.mainUi.EditScopeComment->setPlainText("a comment");
+        QWidget* control = Control(p, c.control);
+        ASSERT_NE(control, nullptr);
+        Reveal(control);
+        RightClick(PartUnderPointer(control), c.twice, rig.platform);
+        QStringList popups;
+        for (const ScriptedPlatform::Shown& s : rig.platform.shown) popups << s.text;
+        EXPECT_EQ(popups.join(" | ").toStdString(), c.popups.join(" | ").toStdString());
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_EQ(menu != nullptr, c.menu);
+        if (menu) menu->close();
+        EXPECT_TRUE(c.effect(rig));
     }
 }

@@ -34,10 +34,14 @@ void PasswordPopup::Check() {
 }
 
 bool PasswordPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panels_.mainUi.DecoCalibrate1 && event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        Open();
-        return true;
-    }
-    return false;
+    if (watched != panels_.mainUi.DecoCalibrate1) return false;
+    // The box keeps its right clicks to itself: passed on, the first press of a double
+    // click would reach the page behind it, whose popup would swallow the second.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ContextMenu) return true;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (!mouse || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
+    if (type == QEvent::MouseButtonDblClick) Open();
+    return true;
 }

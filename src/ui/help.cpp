@@ -127,6 +127,14 @@ QString RoleName(const QString& objectName) {
     return objectName;
 }
 
+// Qt builds parts into some controls (a spin box's text field, a scroll area's
+// viewport, a tab control's tab bar): they carry no name or a "qt_" one. Every other
+// widget comes from a panel and is a control of its own.
+bool IsPanelControl(const QWidget* w) {
+    const QString name = w->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
 // Screen readers and UI automation find the control by its name and read the same
 // help the tooltip shows.
 void SetAccessibleText(QWidget* control, const QString& help) {
@@ -183,6 +191,20 @@ bool HelpPopups::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ContextMenu) return false;
     const auto it = help_.constFind(watched);
     if (it == help_.constEnd()) return false;
+    if (!ClickedItself(static_cast<QWidget*>(watched),
+                       static_cast<QContextMenuEvent*>(event)->pos()))
+        return false;
     platform_.Message(it->first, it->second);
+    return true;
+}
+
+// A right click that the widget below the pointer does not take travels on to its
+// parents. A control's help answers clicks on itself, on the parts Qt builds into it
+// and on children with help (a group's displays), not on a control without help inside
+// it: else every label on a tab page would show the tab control's help, and that modal
+// popup would swallow the rest of a right double click.
+bool HelpPopups::ClickedItself(const QWidget* control, const QPoint& at) const {
+    for (const QWidget* w = control->childAt(at); w && w != control; w = w->parentWidget())
+        if (IsPanelControl(w) && !help_.contains(w)) return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class Platform;
+class QPoint;
 class QWidget;
 
 struct HelpEntry {
@@ -31,6 +32,8 @@ class HelpPopups : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool ClickedItself(const QWidget* control, const QPoint& at) const;
+
     Platform& platform_;
     QHash<const QObject*, QPair<QString, QString>> help_;
 };
