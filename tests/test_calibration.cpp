@@ -2,6 +2,10 @@
 // and calibrating the simulated sensor's white target end to end.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
 #include "calib/calibration.h"
 #include "support/rig.h"
 
@@ -214,4 +218,29 @@ TEST(Calibration, DeclinedCalculationStillSendsTheShownFactorsAndRunsGo) {
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_TRUE(requests[0].endsWith("e8 03 e8 03 e8 03")) << requests[0].toStdString();
     EXPECT_TRUE(goRan);
+}
+
+TEST(OffsetCompensation, CloseDuringGoReturnsToTheParameterPageAndGoRunsOn) {
+    CalibrationRig r;
+    Program& p = r.program;
+    ASSERT_TRUE(p.flags.linkOk);
+    p.window.show();
+    r.m.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, true);
+    r.m.TabMain1->setCurrentIndex(PAGE_OFFSET_COMPENSATION);
+    int frames = 0;
+    std::optional<int> framesAtClose;
+    QObject::connect(&p.acquisition, &AcquisitionLoop::FrameArrived, &p, [&] {
+        if (++frames - framesAtClose.value_or(frames) >= 3) p.flags.goRunning = false;
+    });
+    QTimer::singleShot(200, &p, [&] {
+        framesAtClose = frames;
+        QTest::mouseClick(r.m.ButtonCloseOffsetCompensation, Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, &p, [&] { p.flags.goRunning = false; });  // a broken stop
+    QTest::mouseClick(r.m.ButtonGo, Qt::LeftButton);
+    ASSERT_TRUE(framesAtClose) << "GO ended before CLOSE";
+    EXPECT_GE(frames - *framesAtClose, 3) << "GO ran on after CLOSE";
+    EXPECT_EQ(r.m.TabMain1->currentIndex(), PAGE_PARAMETER);
+    EXPECT_FALSE(r.m.TabMain1->isTabVisible(PAGE_OFFSET_COMPENSATION));
+    EXPECT_NE(r.m.ChildArea->currentWidget(), &p.panels.scopep.widget);
 }
