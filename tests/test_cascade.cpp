@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QStyleOptionSpinBox>
+#include <QWheelEvent>
 
 #include "params/cascade.h"
 #include "support/rig.h"
@@ -28,8 +30,9 @@ void SetModes(Program& p, const Modes& m) {
     SetRing(ui.EditCalcmode, m.calculation);
     SetRing(ui.EditTrigger, m.trigger);
     SetRing(ui.EditDigOutmode, m.outmode);
+    // Written the quiet way the program writes controls: each test runs the cascade itself.
+    const QSignalBlocker quietRows(ui.EditMaxVecNo), quietGroups(ui.EditColorGroups);
     ui.EditMaxVecNo->setValue(m.maxVecNo);
-    const QSignalBlocker quiet(ui.EditColorGroups);
     ui.EditColorGroups->setChecked(m.groups);
 }
 
@@ -389,4 +392,70 @@ TEST(ModeCascade, OutOfLineSetFromTheSensorGoesBackCorrected) {
     EXPECT_EQ(word(7), BINARY) << "DIGITAL OUTMODE";
     EXPECT_EQ(word(8), TRIGGER_CONT);
     EXPECT_EQ(word(13), 0) << "COLOR GROUP";
+}
+
+TEST(MaxVecNo, EveryChangeRunsTheCascadeAndTheLimitAtOnce) {
+    using Change = std::function<void(QSpinBox*)>;
+    const auto key = [](Qt::Key k) -> Change {
+        return [k](QSpinBox* s) { QTest::keyClick(s, k); };
+    };
+    const auto typed = [](const char* text) -> Change {
+        return [text](QSpinBox* s) {
+            s->selectAll();
+            QTest::keyClicks(s, text);
+        };
+    };
+    const Change wheelUp = [](QSpinBox* s) {
+        const QPointF at = s->rect().center();
+        QWheelEvent wheel(at, s->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &wheel);
+    };
+    const Change upArrow = [](QSpinBox* s) {
+        QStyleOptionSpinBox option;
+        option.initFrom(s);
+        option.subControls = QStyle::SC_All;
+        option.buttonSymbols = s->buttonSymbols();
+        option.frame = s->hasFrame();
+        const QRect up =
+            s->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, s);
+        QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, up.center());
+    };
+    const struct {
+        const char* name;
+        bool groups;
+        int outmode, before;
+        Change change;
+        int after;
+        bool message;
+    } cases[] = {
+        {"Up key", false, BINARY, 4, key(Qt::Key_Up), 5, false},
+        {"Down key", false, BINARY, 4, key(Qt::Key_Down), 3, false},
+        {"Up key past the direct limit", false, DIRECT_LO, 5, key(Qt::Key_Up), 5, true},
+        {"wheel past the direct limit", false, DIRECT_HI, 5, wheelUp, 5, true},
+        {"up arrow past 31", false, BINARY, 31, upArrow, 31, true},
+        {"typed past the direct limit", false, DIRECT_LO, 2, typed("12"), 5, true},
+        {"typed within 31 with groups", true, DIRECT_HI, 2, typed("20"), 20, false},
+        {"typed past 31 with groups", true, BINARY, 2, typed("40"), 31, true},
+        {"Up key past 31 with groups", true, DIRECT_LO, 31, key(Qt::Key_Up), 31, true},
+    };
+    const QColor green(0, 128, 0), red(255, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CascadeRig r;
+        r.Apply({.outmode = c.outmode, .maxVecNo = c.before, .groups = c.groups});
+        r.platform.shown.clear();
+        r.ui.TabMain1->setCurrentIndex(PAGE_PARAMETER);
+        QSpinBox* box = r.ui.EditMaxVecNo;
+        c.change(box);
+        EXPECT_EQ(box->value(), c.after);
+        EXPECT_EQ(r.program.parameterSet.scalars.maxVecNo, c.after) << "the record follows";
+        QStringList messages;
+        for (const ScriptedPlatform::Shown& s : r.platform.shown) messages << s.text;
+        EXPECT_EQ(messages.join(" | ").toStdString(),
+                  c.message ? LimitTexts::MAX_VEC_NO.toStdString() : "");
+        EXPECT_EQ(r.ui.GridCtt->verticalHeaderItem(c.after - 1)->foreground().color(), green);
+        if (c.after < TEACH_ROWS)
+            EXPECT_EQ(r.ui.GridCtt->verticalHeaderItem(c.after)->foreground().color(), red);
+    }
 }

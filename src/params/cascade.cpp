@@ -64,7 +64,9 @@ ModeCascade::ModeCascade(Panels& panels, ParameterControls& controls, const Para
     for (QComboBox* ring : {ui_.EditPmode, ui_.EditLedMode, ui_.EditDigOutmode, ui_.EditEvalmode,
                             ui_.EditExteach, ui_.EditTrigger})
         connect(ring, &QComboBox::activated, this, &ModeCascade::ApplyModeCascade);
-    connect(ui_.EditMaxVecNo, &QSpinBox::editingFinished, this, &ModeCascade::ApplyModeCascade);
+    // Every step of MAX VEC NO counts at once (keys, wheel, arrows, each typed digit): the
+    // rows it marks and its limit follow what the operator sees.
+    connect(ui_.EditMaxVecNo, &QSpinBox::valueChanged, this, &ModeCascade::ApplyModeCascade);
     connect(ui_.EditColorGroups, &QCheckBox::toggled, this, &ModeCascade::ApplyModeCascade);
     connect(ui_.EditCalcmode, &QComboBox::activated, this,
             &ModeCascade::OnCalculationModeCommitted);
@@ -77,8 +79,8 @@ ModeCascade::ModeCascade(Panels& panels, ParameterControls& controls, const Para
 }
 
 void ModeCascade::ApplyModeCascade() {
-    // A limit message takes the focus from the control being edited, which commits it
-    // once more: that commit belongs to the run already under way.
+    // A value the cascade itself forces into a control comes back here as that control's
+    // change: it belongs to the run under way.
     if (running_) return;
     running_ = true;
     PowerStep();
@@ -242,10 +244,13 @@ void ModeCascade::CheckColourLimits() {
     controls_.ReadModeFields();
     const bool groups = ui_.EditColorGroups->isChecked();
     const int limit = ColourLimit(groups, RingCode(ui_.EditDigOutmode));
-    if (!groups && ui_.EditMaxVecNo->value() > limit) {
+    // With groups the outputs carry the group, so all rows can be active, but no more.
+    const int rowLimit = groups ? TEACH_ROWS : limit;
+    if (ui_.EditMaxVecNo->value() > rowLimit) {
         ui_.TabMain1->setCurrentIndex(PAGE_PARAMETER);
         platform_.Message("INFO!", LimitTexts::MAX_VEC_NO);
-        ui_.EditMaxVecNo->setValue(limit);
+        const QSignalBlocker quiet(ui_.EditMaxVecNo);  // the check's own correction
+        ui_.EditMaxVecNo->setValue(rowLimit);
     }
     if (groups) {
         bool reset = false;

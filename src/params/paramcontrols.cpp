@@ -110,8 +110,9 @@ void ParameterControls::ReadModeFields() {
 }
 
 void ParameterControls::ParameterSetToControls() {
-    // Values written by the program are not the operator's change of the switch.
-    const QSignalBlocker quiet(ui_.EditColorGroups);
+    // Values written by the program are not the operator's change of the switch or of
+    // MAX VEC NO: the cascade runs once they are all in place.
+    const QSignalBlocker quietGroups(ui_.EditColorGroups), quietRows(ui_.EditMaxVecNo);
     for (const ScalarBinding& b : bindings_) {
         WriteControl(b.control, record_.scalars.*b.field);
         if (b.control == ui_.EditExteach) UpdateTriggerList();
