@@ -301,3 +301,29 @@ TEST(RecordedValueTeach, StopCloseAndALinkErrorEndTheRecording) {
         EXPECT_TRUE(r.program.panels.mainUi.ButtonGo->isEnabled());
     }
 }
+
+namespace {
+
+int VisibleCursors(const Ui::TEACHP2& ui) {
+    int n = 0;
+    for (QCustomPlot* plot : {ui.GraphXYTP2, ui.GraphXIntTP2, ui.GraphYIntTP2})
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (qobject_cast<QCPItemTracer*>(plot->item(i)) && plot->item(i)->visible()) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(RecordedValueTeach, TeachAfterResetLeavesTheCursorsHidden) {
+    Teachp2Rig r;
+    r.SelectTcp();
+    r.program.comm.TryToConnect();
+    ASSERT_TRUE(r.program.flags.linkOk);
+    r.RecordUntil(3);
+    EXPECT_EQ(VisibleCursors(r.ui), 3);
+    r.platform.confirmAnswers = {true};
+    QTest::mouseClick(r.ui.ButtonTP2Reset, Qt::LeftButton);
+    EXPECT_EQ(VisibleCursors(r.ui), 0);
+    QTest::mouseClick(r.ui.ButtonTP2Teach, Qt::LeftButton);
+    EXPECT_EQ(VisibleCursors(r.ui), 0);
+}

@@ -432,3 +432,24 @@ TEST(ScopePrint, CancelPrintsNothingAndAFailureSaysSo) {
     EXPECT_EQ(r.platform.shown[0].title, "Info!");
     EXPECT_EQ(r.platform.shown[0].text, "Print error ");
 }
+
+TEST(Scope, ShortCycleTimeAnswerIsALinkError) {
+    const struct {
+        const char* name;
+        QByteArray payload;
+    } cases[] = {{"no payload", {}},
+                 {"one count", QByteArray(4, '\x10')},
+                 {"one byte short", QByteArray(7, '\x10')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopeRig r;
+        r.Scripted(PROTOCOL_TCP).answers << WireFrame(ORDER_GET_CYCLE_TIME, 0, c.payload);
+        r.program.scope.cycleTimeMs = 2.5;  // an earlier query's
+        QTest::mouseClick(r.m.ButtonGetCycleTime, Qt::LeftButton);
+        EXPECT_EQ(r.Log(), LinkTexts::SHORT_ANSWER + "\n\n");
+        EXPECT_EQ(r.Status(), "TIMEOUT!");
+        EXPECT_FALSE(r.program.flags.linkOk);
+        EXPECT_EQ(r.m.DispCycleTime->text(), "0.00");
+        EXPECT_EQ(r.m.DispScanFreq->text(), "0");
+    }
+}

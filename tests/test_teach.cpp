@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -392,4 +395,49 @@ TEST(SetUpTeachPanels, LabelsAndControlsFollowTheModes) {
     r.program.meanTeach.SetUpTeachPanels();
     EXPECT_TRUE(r.m.ButtonTeachMeanVal->isEnabled());
     EXPECT_FALSE(r.tp1.EditTP1ValueCto->isEnabled());
+}
+
+TEST(TeachTable, ValuePromptTakesOnlyTheDigitsZeroToNine) {
+    const struct {
+        const char* name;
+        QString reply;
+        int cell;
+    } cases[] = {
+        {"ASCII digits", "42", 42},
+        {"Arabic-Indic digits", QString::fromUtf8("\u0664\u0662"), 7},
+        {"fullwidth digits", QString::fromUtf8("\uFF14\uFF12"), 7},
+        {"Devanagari digits", QString::fromUtf8("\u096A\u0968"), 7},
+        {"ASCII digits before others", QString::fromUtf8("4\u0662"), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        QTableWidget* grid = rig.program.panels.mainUi.GridCtt;
+        SetCellWord(grid, 0, 0, 7);
+        Select(grid, 0, 0, 0, 0);
+        rig.platform.promptAnswers = {c.reply};
+        for (QAction* a : grid->findChild<QMenu*>()->actions())
+            if (a->text() == "Set selection to") a->trigger();
+        EXPECT_EQ(CellWord(grid, 0, 0), c.cell);
+    }
+}
+
+TEST(MeanValueTeach, ResetPressedAgainWhileAskingAsksOnce) {
+    Rig rig;
+    Panels& panels = rig.program.panels;
+    rig.program.window.show();
+    panels.ShowChildPanel(&panels.teachp1.widget);
+    QPushButton* reset = panels.teachp1.ui.ButtonTP1ResetTable;
+    // The second press is already queued when the first one is served.
+    const QPoint at = reset->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            reset, new QMouseEvent(type, at, reset->mapToGlobal(at), Qt::LeftButton,
+                                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                   Qt::NoModifier));
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.platform.shown.size(), 1);
+    EXPECT_EQ(rig.platform.shown[0].text, "Do you really want to reset the table?");
+    EXPECT_EQ(reset->styleSheet(), "background-color: #E0E0E0;");
 }

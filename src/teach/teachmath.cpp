@@ -23,7 +23,9 @@ std::optional<long long> LeadingInteger(const QString& reply) {
     int i = 0;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
     const int digitsFrom = i;
-    while (i < text.size() && text[i].isDigit() && i - digitsFrom < 18) ++i;
+    // 0 to 9 only: QChar::isDigit also takes Arabic-Indic and other digits, which
+    // toLongLong cannot read (it gave 0 for them).
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - digitsFrom < 18) ++i;
     if (i == digitsFrom) return std::nullopt;
     return text.left(i).toLongLong();
 }
