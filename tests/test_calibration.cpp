@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "calib/calibration.h"
+#include "link/sensorops.h"
 #include "support/rig.h"
 
 TEST(CheckCalibration, FactorsAndLimits) {
@@ -243,4 +244,48 @@ TEST(OffsetCompensation, CloseDuringGoReturnsToTheParameterPageAndGoRunsOn) {
     EXPECT_EQ(r.m.TabMain1->currentIndex(), PAGE_PARAMETER);
     EXPECT_FALSE(r.m.TabMain1->isTabVisible(PAGE_OFFSET_COMPENSATION));
     EXPECT_NE(r.m.ChildArea->currentWidget(), &p.panels.scopep.widget);
+}
+
+namespace {
+
+// The white target's raw values, averaged over frames that arrive whole.
+std::array<int, 3> RawWhite(SensorLink& link, int requests) {
+    std::array<int, 3> sums{};
+    int frames = 0;
+    MeasurementFrame f{};
+    for (int i = 0; i < requests; ++i) {
+        if (!link.Request({.order = ORDER_GET_DATA})) continue;
+        TakeDataFrame(link, f);
+        sums = {sums[0] + f.rawRed, sums[1] + f.rawGreen, sums[2] + f.rawBlue};
+        ++frames;
+    }
+    frames = std::max(frames, 1);
+    return {sums[0] / frames, sums[1] / frames, sums[2] / frames};
+}
+
+}  // namespace
+
+TEST(Calibration, FailedFramesNeverLeaveWrongFactors) {
+    // Every seventh answer is corrupt: some of the hundred frames fail.
+    CalibrationRig r({"--white", "--fault", "data-crc", "--fault-every", "7"});
+    const std::array<int, 3> before = {1024, 1024, 1024};
+    for (QSpinBox* f : FactorInputs(r.m)) f->setValue(1024);
+    r.m.EditSetValue->setValue(2000);
+    r.m.EditMaxDelta->setValue(1000);
+    r.platform.confirmAnswers = {true, true};
+    r.m.ButtonCalcCF->click();  // the GO that may follow ends at its first failed frame
+    const ColourInputs inputs = FactorInputs(r.m);
+    const std::array<int, 3> factors = {inputs[0]->value(), inputs[1]->value(),
+                                        inputs[2]->value()};
+    bool passed = false;
+    for (const auto& s : r.platform.shown) passed = passed || s.text == CalibrationTexts::PASSED;
+    // A calculation may stop at the first failed frame or average the frames that came;
+    // what it must never do is claim factors that miss the set value.
+    if (factors == before) {
+        EXPECT_FALSE(passed);
+        return;
+    }
+    EXPECT_TRUE(passed);
+    const std::array<int, 3> raw = RawWhite(r.program.link, 20);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(raw[k] * factors[k] / 1024, 2000, 40) << k;
 }

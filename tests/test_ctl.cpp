@@ -346,6 +346,20 @@ TEST(CtlFiles, ImplausibleParametersFailTheSend) {
     EXPECT_EQ(run.err, report + report);
 }
 
+TEST(CtlFiles, ImplausibleEepromFailsTheGetButKeepsTheFile) {
+    SimProcess sim({"--fault", "count"});  // the first answer, to the EEPROM load, counts 3
+    ASSERT_TRUE(sim.Started());
+    const QString path = sim.Dir() + "/p.ini";
+    const CtlRun run =
+        RunCtl(QStringList{"get", "--from", "eeprom", "-o", path} + LinkArgs(sim, Via::Tcp));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "INFO! 3 PARAMETER FROM EEPROM DID NOT PASS PLAUSIBILITY CHECK AND WERE SET TO "
+              "DEFAULT VALUE!\n");
+    EXPECT_EQ(sim.Requests().value(0), "55 04 00 00 00 00 aa 0b");
+    EXPECT_TRUE(ReadAll(path).startsWith("[GENERAL INFO]")) << "what the sensor has is kept";
+}
+
 TEST(CtlFiles, AFailedEepromSaveFailsTheSend) {
     SimProcess source;
     // The store order is the fifth request of the send: read RAM (2), send blocks (2), store.

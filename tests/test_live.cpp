@@ -184,6 +184,55 @@ TEST(GoLoop, SendDuringGoGoesOnceBetweenTwoFrames) {
     EXPECT_FALSE(p.flags.sendPending);
 }
 
+namespace {
+
+// The requests with every run of data requests folded into one "DATA".
+QStringList FoldDataRuns(const QStringList& requests) {
+    QStringList folded;
+    for (const QString& r : requests) {
+        const QString item = r.startsWith(GET_DATA) ? "DATA" : r;
+        if (item != "DATA" || folded.isEmpty() || folded.last() != "DATA") folded << item;
+    }
+    return folded;
+}
+
+}  // namespace
+
+TEST(GoLoop, GetDuringGoReadsTheSetOnceBetweenTwoFrames) {
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "F10" : "click on GET");
+        Rig rig;
+        Program& p = rig.program;
+        rig.SelectTcp();
+        p.comm.TryToConnect();
+        p.window.show();
+        p.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+        rig.sim.ClearRequests();
+        // GET once the loop runs; STOP two frames after the GET was served, or after a
+        // bound when it never is.
+        int frames = 0, framesAfterGet = 0;
+        bool queued = false;
+        QObject::connect(&p.acquisition, &AcquisitionLoop::FrameArrived, &p, [&] {
+            if (++frames == 2) {
+                if (byKey)
+                    QTest::keyClick(p.window.windowHandle(), Qt::Key_F10);
+                else
+                    QTest::mouseClick(p.panels.mainUi.ButtonGet, Qt::LeftButton);
+            }
+            queued = queued || p.flags.getPending;
+            if (queued && !p.flags.getPending && ++framesAfterGet == 2)
+                p.panels.mainUi.ButtonStop->click();
+        });
+        QTimer::singleShot(10000, &p, [&] { p.panels.mainUi.ButtonStop->click(); });
+        p.panels.mainUi.ButtonGo->click();
+        EXPECT_EQ(FoldDataRuns(rig.sim.Requests()),
+                  (QStringList{"DATA", "55 02 00 00 00 00 aa b9", "55 02 02 00 00 00 aa 3a",
+                               "DATA"}));
+        EXPECT_FALSE(p.flags.getPending);
+    }
+}
+
 TEST(GoLoop, SilentSensorEndsTheLoopAfterTheAnswerTimeOut) {
     Rig rig({"--fault", "silent", "--fault-every", "6"});
     Program& p = rig.program;

@@ -66,6 +66,33 @@ TEST(ParameterFile, MissingItemsGetDefaultsAndAreListed) {
     EXPECT_EQ(read.table[4].cell[0], 1);
 }
 
+TEST(ParameterFile, AFileWithoutItemsGivesEveryDefault) {
+    const QByteArray bytes =
+        "[GENERAL INFO]\r\nFILE TYPE: = \"Parameter File\"\r\n"
+        "SCOPE VERSION: = \"CHROMIK3-DLS-Scope V4.2\"\r\n\r\n[PARAMETER]\r\n\r\n";
+    // Nothing in the set may pass for a default it already held.
+    ParameterSet read;
+    std::memset(&read, 0xEE, sizeof read);
+    const ParameterFileGaps gaps = ReadParameterValues(IniText::FromBytes(bytes), read);
+    // POWER, POWER MODE, AVERAGE, EVALUATION MODE, HOLD FAIL, INTLIM, MAX VEC NO, DIGITAL
+    // OUTMODE, TRIGGER, EXTERN TEACH, CALCULATION MODE, DYNWIN LO, DYNWIN HI, COLOR GROUP,
+    // LED MODE, GAIN, INTEGRAL, POWER EXTERN
+    const std::array<uint16_t, SCALAR_WORDS> defaults = {500, 0, 1,    1,    10, 0, 1, 0, 0,
+                                                         0,   0, 3200, 3300, 0,  0, 5, 1, 500};
+    EXPECT_EQ(ScalarWords(read.scalars), defaults);
+    EXPECT_EQ(gaps.scalars,
+              "POWER\nPOWER MODE\nAVERAGE\nEVALUATION MODE\nHOLD FAIL\nINTLIM\nMAX VEC NO\n"
+              "DIGITAL OUTMODE\nTRIGGER\nEXTEACH\nCALCULATION MODE\nDYNWIN LO\nDYNWIN HI\n"
+              "COLOR GROUP\nLED MODE\nGAIN\nINTEGRAL\nPOWER EXTERN\n");
+    for (int r = 0; r < TEACH_ROWS; ++r) {
+        const TeachVector& row = read.table[r];
+        EXPECT_EQ((std::array<int, 8>{row.cell[0], row.cell[1], row.cell[2], row.cell[3],
+                                      row.cell[4], row.group, row.hold, row.reserved}),
+                  (std::array<int, 8>{1, 1, 1, 1, 1, 0, 10, 0xEEEE}))
+            << r;
+    }
+}
+
 TEST(ParameterFile, SendAndGetWithFileExchangeNoFrame) {
     Rig rig;
     Program& p = rig.program;

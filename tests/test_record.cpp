@@ -63,6 +63,19 @@ TEST(RecordFile, HeaderAndLinesByteForByte) {
     EXPECT_TRUE(RecordLine(f, at).endsWith("\t0\t0\t0\t0\t0\t0\t-5\t0\t0\t0\t0\r\n"));
 }
 
+TEST(RecordFile, EveryValueInItsOwnColumn) {
+    // Words as they come off the wire, no two alike, so a swapped pair of columns shows;
+    // the raw and min/max words behind them must not reach the line.
+    const uint16_t words[MEASUREMENT_WORDS] = {4001, 3002, 2003, 1504, 1205, 2806, 65529,
+                                               17,   3,    1,    35,   901,  902,  903,
+                                               904,  905,  906,  907,  908,  909};
+    MeasurementFrame f{};
+    DecodeMeasurementFrame(words, f);
+    const QDateTime at(QDate(2026, 3, 7), QTime(8, 5, 9));
+    EXPECT_EQ(RecordLine(f, at),
+              "03-07-2026\t08:05:09\t4001\t3002\t2003\t1504\t1205\t2806\t-7\t17\t3\t1\t35\r\n");
+}
+
 TEST(RecordFile, RecordTime) {
     const struct {
         double interval;

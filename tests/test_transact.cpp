@@ -255,3 +255,25 @@ TEST(ReceiveFrame, AFrameAfterABadOneIsStillRead) {
     link.CopyToMeasurement();
     EXPECT_EQ(link.buffers.measurementWords[19], 42 + 19);
 }
+
+TEST(Transact, ErrorAnswersAsTheSensorSendsThem) {
+    // Fixed bytes, not frames built from the link's own constants: the simulated sensor
+    // shares those, so a code moved there would go unnoticed.
+    const struct {
+        const char* name;
+        QByteArray answer;
+        QString log;  // without its closing empty line; empty: the transaction succeeds
+    } cases[] = {
+        {"code 0", QByteArray::fromHex("550000000000aad7"), ""},
+        {"code 1", QByteArray::fromHex("550001000000aa1a"), ExpectedText::INVALID_ORDER},
+        {"code 2", QByteArray::fromHex("550002000000aa54"), ExpectedText::CONTROL_UNIT},
+        {"code 3", QByteArray::fromHex("550003000000aa99"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiveRig r;
+        r.transport.answers << c.answer;
+        EXPECT_EQ(r.rig.program.link.Request({.order = ORDER_GET_FIRMWARE}), c.log.isEmpty());
+        EXPECT_EQ(r.rig.Log(), c.log.isEmpty() ? "" : c.log + "\n\n");
+    }
+}
