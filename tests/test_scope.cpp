@@ -268,7 +268,11 @@ TEST(Scope, ClosingTheProgramEndsAWaitingScan) {
     QTimer::singleShot(300, &r.program, [&] { r.program.window.close(); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { FAIL() << "the scan did not end"; });
+    // A scan the close failed to end is failed and then ended, so the run goes on.
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the scan did not end";
+        r.program.scope.scopeScanning = false;
+    });
     watchdog.start(10000);
     r.m.ButtonScan->click();
     EXPECT_TRUE(watchdog.isActive());

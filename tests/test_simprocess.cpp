@@ -45,8 +45,9 @@ TEST(SimProcess, AKilledTestLeavesNoSensorAndNoFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", tmp.path());
     test.setProcessEnvironment(env);
-    test.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_also_run_disabled_tests", "--gtest_filter=SimProcess.DISABLED_HoldsASensor"});
+    test.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=SimProcess.DISABLED_HoldsASensor"});
     QByteArray out;
     while (!out.contains("sensor started") && test.waitForReadyRead(20000))
         out += test.readAllStandardOutput();

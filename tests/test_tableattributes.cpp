@@ -51,10 +51,11 @@ TEST(TableAttributes, AssignedColourReachesEveryTableAndTheGraphs) {
     EXPECT_EQ(r.Cell(r.m.EditGridHold, 4, 1), blue);
     EXPECT_EQ(r.program.attributes.rowColors[3], 0x0000FFu);
     QCustomPlot* xy = r.program.panels.datap.ui.Graph2D;
-    int ellipses = 0;
+    QList<QCPItemEllipse*> ellipses;
     for (int i = 0; i < xy->itemCount(); ++i)
-        if (auto* e = qobject_cast<QCPItemEllipse*>(xy->item(i)); e && ellipses++ == 3)
-            EXPECT_EQ(e->pen().color(), blue);
+        if (auto* e = qobject_cast<QCPItemEllipse*>(xy->item(i))) ellipses << e;
+    ASSERT_GT(ellipses.size(), 3) << "row 3 has its tolerance ellipse";
+    EXPECT_EQ(ellipses[3]->pen().color(), blue);
 }
 
 TEST(TableAttributes, ResetAsksAndRestoresThePalette) {

@@ -20,10 +20,10 @@ QString FolderTemplate(const QString& parentDir) {
     const QString pid = QString::number(QCoreApplication::applicationPid());
     if (!watched.contains(parent)) {
         watched.insert(parent);
-        QProcess::startDetached(
-            "sh", {"-c", "while kill -0 \"$0\" 2>/dev/null; do sleep 0.5; done; "
-                         "rm -rf -- \"$1\"/sim-\"$0\"-*",
-                   pid, parent});
+        QProcess::startDetached("sh", {"-c",
+                                       "while kill -0 \"$0\" 2>/dev/null; do sleep 0.5; done; "
+                                       "rm -rf -- \"$1\"/sim-\"$0\"-*",
+                                       pid, parent});
     }
     return parent + "/sim-" + pid + "-XXXXXX";
 }
