@@ -2,12 +2,14 @@
 // and calibrating the simulated sensor's white target end to end.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <optional>
 
 #include "calib/calibration.h"
 #include "link/sensorops.h"
+#include "support/link_texts.h"
 #include "support/rig.h"
 
 TEST(CheckCalibration, FactorsAndLimits) {
@@ -193,10 +195,198 @@ TEST(Calibration, NoFrameAtAllChangesNoFactor) {
     m.ButtonCalcCF->click();
     QStringList texts;
     for (const auto& s : rig.platform.shown) texts << s.text;
-    EXPECT_TRUE(texts.contains(CalibrationTexts::NO_FRAME));
-    EXPECT_FALSE(texts.contains(CalibrationTexts::PASSED));
+    EXPECT_EQ(texts.size(), 2) << "the link's report is the only one";
+    EXPECT_EQ(rig.Log().count("\n\n"), 1) << rig.Log().toStdString();
     EXPECT_EQ(m.EditCFR->value(), 900);
     EXPECT_TRUE(m.ButtonGo->isEnabled());
+}
+
+namespace {
+
+// Answers of the connection: the firmware and the two parameter blocks.
+constexpr int CONNECT_ANSWERS = 3;
+constexpr int WHITE_FRAMES = 100;
+
+// A white target whose answer number `answer` after the connection has the fault.
+QStringList WhiteWithFault(const char* fault, int answer) {
+    return {"--white", "--fault", fault, "--fault-every",
+            QString::number(CONNECT_ANSWERS + answer)};
+}
+
+bool IsDataRequest(const QString& request) { return request.startsWith("55 08 "); }
+
+// Payload words as the sensor's request log shows them.
+QString WordsOnTheWire(const ColourWords& words) {
+    QStringList bytes;
+    for (uint16_t w : words)
+        bytes << QString::asprintf("%02x", w & 0xFF) << QString::asprintf("%02x", w >> 8);
+    return bytes.join(' ');
+}
+
+// A white calibration with known old factors, started with the button and answered Yes
+// twice. A GO that follows is ended at its first frame.
+struct WhiteCalibration : CalibrationRig {
+    explicit WhiteCalibration(const QStringList& simArgs) : CalibrationRig(simArgs) {
+        program.link.answerTimeout = 0.3;  // a silent sensor costs little time
+        for (QSpinBox* f : FactorInputs(m)) f->setValue(1000);
+        program.calibration.factors = OLD;
+        m.EditSetValue->setValue(2000);
+        m.EditMaxDelta->setValue(1000);
+        QObject::connect(&program.acquisition, &AcquisitionLoop::FrameArrived, &program, [this] {
+            ++goFrames;
+            program.flags.goRunning = false;
+        });
+    }
+    void Calculate() {
+        platform.confirmAnswers = {true, true};
+        logBefore = Log();
+        clock.start();
+        m.ButtonCalcCF->click();
+        seconds = clock.elapsed() / 1000.0;
+    }
+    QString NewLog() const { return Log().mid(logBefore.size()); }
+    bool Passed() const {
+        return std::any_of(platform.shown.begin(), platform.shown.end(),
+                           [](const auto& s) { return s.title == "CALIBRATION PASSED!"; });
+    }
+    ColourWords Inputs() {
+        const ColourInputs f = FactorInputs(m);
+        return {static_cast<uint16_t>(f[0]->value()), static_cast<uint16_t>(f[1]->value()),
+                static_cast<uint16_t>(f[2]->value())};
+    }
+    // Nothing of a calculation that did not pass: no popup, the old factors everywhere,
+    // no GO, the button as before.
+    void ExpectOldFactorsKept() {
+        EXPECT_FALSE(Passed());
+        EXPECT_EQ(Inputs(), OLD);
+        EXPECT_EQ(program.calibration.factors, OLD);
+        EXPECT_EQ(goFrames, 0);
+        EXPECT_EQ(m.ButtonCalcCF->text(), "CALC CF");
+        EXPECT_EQ(m.ButtonCalcCF->styleSheet(), "background-color: #E0E0E0;");
+        EXPECT_FALSE(program.operations.Busy());
+    }
+
+    static constexpr ColourWords OLD = {1000, 1000, 1000};
+    QString logBefore;
+    QElapsedTimer clock;
+    double seconds = 0;
+    int goFrames = 0;
+};
+
+}  // namespace
+
+TEST(WhiteCalibration, PassedSendsTheShownFactorsAfterAHundredFrames) {
+    WhiteCalibration r({"--white"});
+    r.Calculate();
+    const QStringList requests = r.sim.Requests();
+    ASSERT_EQ(requests.size(), WHITE_FRAMES + 2) << requests.join('\n').toStdString();
+    for (int i = 0; i < WHITE_FRAMES; ++i) EXPECT_TRUE(IsDataRequest(requests[i])) << i;
+    const ColourWords f = r.Inputs();
+    EXPECT_NE(f, WhiteCalibration::OLD);
+    const QString send = requests[WHITE_FRAMES];
+    EXPECT_TRUE(send.startsWith("55 65 00 00 06 00 ") && send.endsWith(WordsOnTheWire(f)))
+        << send.toStdString();
+    EXPECT_TRUE(IsDataRequest(requests[WHITE_FRAMES + 1])) << "GO follows";
+    EXPECT_EQ(r.goFrames, 1);
+    EXPECT_EQ(r.program.calibration.factors, f);
+    EXPECT_EQ(r.platform.shown.last().title, "CALIBRATION PASSED!");
+    EXPECT_EQ(r.platform.shown.last().text, CalibrationTexts::PASSED);
+    EXPECT_TRUE(r.NewLog().isEmpty()) << r.NewLog().toStdString();
+}
+
+TEST(WhiteCalibration, FirstFailedFrameEndsItWithOneReport) {
+    struct Case {
+        const char* fault;
+        int frame;  // the first that fails
+        QString report;
+    };
+    const Case cases[] = {
+        {"silent", 10, ExpectedText::TIMEOUT},
+        {"data-crc", 1, ExpectedText::BAD_DATA},
+        {"header-crc", WHITE_FRAMES, ExpectedText::BAD_HEADER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WhiteCalibration r(WhiteWithFault(c.fault, c.frame));
+        QStringList captions;  // of the calculate button, as they change
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (captions.isEmpty() || captions.last() != r.m.ButtonCalcCF->text())
+                captions << r.m.ButtonCalcCF->text();
+        });
+        watcher.start(20);
+        r.Calculate();
+        const QStringList requests = r.sim.Requests();
+        EXPECT_EQ(requests.size(), c.frame) << "no order after the failed frame";
+        EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), IsDataRequest));
+        EXPECT_EQ(r.NewLog().toStdString(), (c.report + "\n\n").toStdString());
+        EXPECT_LT(r.seconds, 1.5) << "about one time-out";
+        r.ExpectOldFactorsKept();
+        // A silent sensor keeps the count of its frame on the button for a time-out.
+        if (c.report == ExpectedText::TIMEOUT) {
+            EXPECT_TRUE(captions.contains(QString("%1 / 100").arg(c.frame)))
+                << captions.join(", ").toStdString();
+        }
+    }
+}
+
+TEST(WhiteCalibration, StopOrCloseEndsTheMeasurement) {
+    struct Case {
+        const char* name;
+        void (*end)(Program&);
+        int reports;  // in the log
+    };
+    const Case cases[] = {
+        {"STOP", [](Program& p) { p.panels.mainUi.ButtonStop->click(); }, 0},
+        // The close cuts the frame's wait short, and the link says so.
+        {"close", [](Program& p) { p.window.close(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every answer 20 ms late: the hundred frames last two seconds.
+        WhiteCalibration r(
+            {"--white", "--fault", "delay", "--fault-every", "1", "--fault-delay", "20"});
+        r.program.window.show();
+        double endedAt = 0;
+        QTimer::singleShot(300, &r.program, [&] {
+            endedAt = r.clock.elapsed() / 1000.0;
+            c.end(r.program);
+        });
+        r.Calculate();
+        if (endedAt == 0) {
+            ADD_FAILURE() << "the measurement ended before it could be stopped";
+            continue;
+        }
+        EXPECT_LT(r.seconds - endedAt, 0.3) << "within one time-out";
+        EXPECT_EQ(r.NewLog().count("\n\n"), c.reports) << r.NewLog().toStdString();
+        const QStringList requests = r.sim.Requests();
+        EXPECT_LT(requests.size(), WHITE_FRAMES);
+        EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), IsDataRequest)) << "nothing sent";
+        r.ExpectOldFactorsKept();
+    }
+}
+
+TEST(WhiteCalibration, FailedSendOfNewFactorsKeepsTheOldOnes) {
+    struct Case {
+        const char* fault;
+        QString report;
+    };
+    const Case cases[] = {
+        {"silent", ExpectedText::TIMEOUT},
+        {"count",
+         "INFO!\n3 PARAMETER IN RAM DID NOT PASS PLAUSIBILITY CHECK AND WERE SET TO DEFAULT "
+         "VALUE!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WhiteCalibration r(WhiteWithFault(c.fault, WHITE_FRAMES + 1));
+        r.Calculate();
+        const QStringList requests = r.sim.Requests();
+        EXPECT_EQ(requests.size(), WHITE_FRAMES + 1) << "no GO after the failed send";
+        EXPECT_TRUE(requests.value(WHITE_FRAMES).startsWith("55 65 00 00 06 00"));
+        EXPECT_EQ(r.NewLog().toStdString(), (c.report + "\n\n").toStdString());
+        r.ExpectOldFactorsKept();
+    }
 }
 
 TEST(Calibration, DeclinedCalculationStillSendsTheShownFactorsAndRunsGo) {

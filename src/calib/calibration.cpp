@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "core/operation.h"
 #include "core/flags.h"
+#include "core/operation.h"
 #include "link/link.h"
 #include "link/sensorops.h"
 #include "live/goloop.h"
@@ -16,9 +16,16 @@ namespace {
 constexpr int CALIBRATION_FRAMES = 100;
 constexpr int MAX_FACTOR = 4096;
 constexpr uint16_t FACTORS = 0, OFFSETS = 1;  // params of ORDER_SEND_CALIBRATION
+const QString RED_BUTTON = "background-color: #FF0000;";
+const QString GREY_BUTTON = "background-color: #E0E0E0;";
 
-void ShowInputs(const ColourInputs& inputs, const std::array<uint16_t, 3>& values) {
+void ShowInputs(const ColourInputs& inputs, const ColourWords& values) {
     for (int i = 0; i < 3; ++i) inputs[i]->setValue(values[i]);
+}
+
+ColourWords InputValues(const ColourInputs& inputs) {
+    return {static_cast<uint16_t>(inputs[0]->value()), static_cast<uint16_t>(inputs[1]->value()),
+            static_cast<uint16_t>(inputs[2]->value())};
 }
 
 }  // namespace
@@ -98,43 +105,60 @@ CalibrationPage::CalibrationPage(Panels& panels, SensorLink& link, ProgramFlags&
     });
 }
 
-void CalibrationPage::SendInputs(uint16_t param, const ColourInputs& inputs) {
-    const std::array<uint16_t, 3> words = {static_cast<uint16_t>(inputs[0]->value()),
-                                           static_cast<uint16_t>(inputs[1]->value()),
-                                           static_cast<uint16_t>(inputs[2]->value())};
-    if (link_.Request({.order = ORDER_SEND_CALIBRATION, .param = param, .words = words}))
-        ReportSensorCount(link_, TransferTexts::RAM_COUNT);
+bool CalibrationPage::SendCalibration(uint16_t param, const ColourWords& words) {
+    return link_.Request({.order = ORDER_SEND_CALIBRATION, .param = param, .words = words}) &&
+           ReportSensorCount(link_, TransferTexts::RAM_COUNT) == 0;
 }
 
 void CalibrationPage::ReadCalibration() { GetCalibration(link_, values_, ui_); }
 
-void CalibrationPage::SendCalibrationFactors() { SendInputs(FACTORS, FactorInputs(ui_)); }
+void CalibrationPage::SendCalibrationFactors() {
+    SendCalibration(FACTORS, InputValues(FactorInputs(ui_)));
+}
 
-void CalibrationPage::SendOffsets() { SendInputs(OFFSETS, OffsetInputs(ui_)); }
+void CalibrationPage::SendOffsets() { SendCalibration(OFFSETS, InputValues(OffsetInputs(ui_))); }
 
 void CalibrationPage::OnButtonCalcCF() {
     if (!platform_.Confirm("SEND POWER", CalibrationTexts::SEND_POWER)) return;
     const RunningOperation operation(operations_, DimMode::Transfer);
     if (!operation) return;
-    CalculateCalibrationFactors();
-    // Whatever the outcome, the factors now shown go to the sensor and GO follows.
-    SendCalibrationFactors();
+    const Calculation calculation = CalculateCalibrationFactors();
+    // After a failed frame every further order would only wait out another time-out,
+    // and after STOP or the close the operator wants nothing more.
+    if (calculation.interrupted) return;
+    // New factors, or after a declined or failed check those shown, go to the sensor and
+    // GO follows. New factors count as passed only once the sensor has taken them; a
+    // failed send (reported) ends it all with the old factors in place.
+    if (!SendCalibration(FACTORS, calculation.factors.value_or(InputValues(FactorInputs(ui_)))))
+        return;
+    if (calculation.factors) AcceptFactors(*calculation.factors);
     acquisition_.RunGoLoop();
 }
 
-void CalibrationPage::Blink(int frame) {
-    if (frame % 5 != 0) return;
-    const bool red = (frame / 5) % 2 == 0;
-    ui_.ButtonCalcCF->setStyleSheet(red ? "background-color: #FF0000;"
-                                        : "background-color: #E0E0E0;");
+void CalibrationPage::AcceptFactors(const ColourWords& factors) {
+    values_.factors = factors;
+    ShowInputs(FactorInputs(ui_), factors);
+    platform_.Message("CALIBRATION PASSED!", CalibrationTexts::PASSED);
+}
+
+void CalibrationPage::ShowProgress(int frame) {
+    // The button changes colour every five frames, starting red, and counts the frames.
+    if (frame % 5 == 0)
+        ui_.ButtonCalcCF->setStyleSheet((frame / 5) % 2 == 0 ? RED_BUTTON : GREY_BUTTON);
+    ui_.ButtonCalcCF->setText(QString("%1 / %2").arg(frame + 1).arg(CALIBRATION_FRAMES));
 }
 
 std::optional<RawAverages> CalibrationPage::MeasureWhite() {
+    const QString caption = ui_.ButtonCalcCF->text();
     uint32_t sums[4] = {};
     int received = 0;
-    for (int i = 0; i < CALIBRATION_FRAMES; ++i) {
-        Blink(i);
-        if (!link_.Request({.order = ORDER_GET_DATA})) continue;
+    // The measurement's run flag: STOP, leaving for the communication or scope settings
+    // page, the close and a link error clear it.
+    flags_.goRunning = true;
+    while (received < CALIBRATION_FRAMES && flags_.goRunning) {
+        ShowProgress(received);
+        // The first failed frame ends it: its report is the one the operator needs.
+        if (!link_.Request({.order = ORDER_GET_DATA})) break;
         acquisition_.DecodeDataFrame();
         const MeasurementFrame& f = acquisition_.frame;
         displays_.UpdateRawValues(f);
@@ -142,19 +166,18 @@ std::optional<RawAverages> CalibrationPage::MeasureWhite() {
         for (int k = 0; k < 4; ++k) sums[k] += raw[k];
         ++received;
     }
+    flags_.goRunning = false;
+    ui_.ButtonCalcCF->setText(caption);
+    ui_.ButtonCalcCF->setStyleSheet(GREY_BUTTON);
     displays_.Flush();
-    // Failed frames were reported one by one; the average is over those that came.
-    if (received == 0) {
-        platform_.Message("ATTENTION!", CalibrationTexts::NO_FRAME);
-        return std::nullopt;
-    }
+    if (received < CALIBRATION_FRAMES) return std::nullopt;
     RawAverages a;
-    for (int k = 0; k < 3; ++k) a.raw[k] = static_cast<int>(sums[k] / received);
-    a.delta = static_cast<int>(sums[3] / received);
+    for (int k = 0; k < 3; ++k) a.raw[k] = static_cast<int>(sums[k] / CALIBRATION_FRAMES);
+    a.delta = static_cast<int>(sums[3] / CALIBRATION_FRAMES);
     return a;
 }
 
-void CalibrationPage::CalculateCalibrationFactors() {
+CalibrationPage::Calculation CalibrationPage::CalculateCalibrationFactors() {
     flags_.goRunning = false;
     if (!platform_.Confirm("CONFIRM CALCULATION!",
                            "Are you sure, that you have selected the right calibration "
@@ -162,24 +185,17 @@ void CalibrationPage::CalculateCalibrationFactors() {
         platform_.Message("INFO!",
                           "Please insert the right values and press \n CALCULATE CALIBRATION "
                           "FACTORS again.");
-        return;
+        return {};
     }
     const std::optional<RawAverages> averages = MeasureWhite();
-    if (!averages) return;
+    if (!averages) return {.interrupted = true};
     const CalibrationResult r =
         CheckCalibration(*averages, ui_.EditSetValue->value(), ui_.EditMaxDelta->value());
-    switch (r.check) {
-        case CalibrationCheck::DeltaTooHigh:
-            platform_.Message("ATTENTION!", CalibrationTexts::DELTA_TOO_HIGH);
-            return;
-        case CalibrationCheck::FactorOutOfRange:
-            platform_.Message("ATTENTION!", CalibrationTexts::OUT_OF_RANGE);
-            return;
-        case CalibrationCheck::Passed:
-            values_.factors = r.factors;
-            ShowInputs(FactorInputs(ui_), r.factors);
-            platform_.Message("CALIBRATION PASSED!", CalibrationTexts::PASSED);
-    }
+    if (r.check == CalibrationCheck::Passed) return {.factors = r.factors};
+    platform_.Message("ATTENTION!", r.check == CalibrationCheck::DeltaTooHigh
+                                        ? CalibrationTexts::DELTA_TOO_HIGH
+                                        : CalibrationTexts::OUT_OF_RANGE);
+    return {};
 }
 
 void CalibrationPage::RunSelfCalibration() {

@@ -18,6 +18,7 @@ class LiveDisplays;
 class Platform;
 
 using ColourInputs = std::array<QSpinBox*, 3>;  // red, green, blue
+using ColourWords = std::array<uint16_t, 3>;    // red, green, blue
 // The factor inputs of the calibration page and the offset inputs of the
 // offset-compensation page.
 ColourInputs FactorInputs(Ui::MAINP& ui);
@@ -43,7 +44,6 @@ inline const QString SEND_POWER =
     "Make sure, that the sensor shines on a WHITE target! \nSelect a proper POWER value that the "
     "RAW DATAS are within the dynamic range.  \nRepeat as long as the intensity for the RAW "
     "DATAS is NOT OK.";
-inline const QString NO_FRAME = "No data frame was received. \nCalibration is not possible. ";
 }  // namespace CalibrationTexts
 
 // The averages of a calibration measurement.
@@ -55,7 +55,7 @@ struct RawAverages {
 enum class CalibrationCheck { Passed, DeltaTooHigh, FactorOutOfRange };
 struct CalibrationResult {
     CalibrationCheck check;
-    std::array<uint16_t, 3> factors{};  // valid when passed
+    ColourWords factors{};  // valid when passed
 };
 // Factor = set value x 1024 / average (an average of 0 counts as 1), each at most 4096;
 // the spread is checked first.
@@ -68,8 +68,16 @@ class CalibrationPage : public QObject {
                     CalibrationValues& values, OperationToken& operations,
                     AcquisitionLoop& acquisition, LiveDisplays& displays, Platform& platform);
 
+    // How a calculation ended.
+    struct Calculation {
+        // A failed frame (already reported), STOP or the close ended the measurement.
+        bool interrupted = false;
+        // Factors that passed the check, not yet sent; none: the inputs keep theirs.
+        std::optional<ColourWords> factors{};
+    };
+
     void SendCalibrationFactors();
-    void CalculateCalibrationFactors();
+    Calculation CalculateCalibrationFactors();
     void RunSelfCalibration();
     void MeasureOffsets();
     void SendOffsets();
@@ -77,11 +85,14 @@ class CalibrationPage : public QObject {
   private:
     void OnButtonCalcCF();
     void ReadCalibration();
-    // Sends three inputs with ORDER_SEND_CALIBRATION and reports a plausibility count.
-    void SendInputs(uint16_t param, const ColourInputs& inputs);
-    // The 100-frame measurement; nothing when no frame arrived (already reported).
+    // Sends three values with ORDER_SEND_CALIBRATION and reports a plausibility count.
+    // True when the sensor took them all.
+    bool SendCalibration(uint16_t param, const ColourWords& words);
+    // Stores and shows factors the sensor took.
+    void AcceptFactors(const ColourWords& factors);
+    // The 100-frame measurement; nothing when it did not receive all of them.
     std::optional<RawAverages> MeasureWhite();
-    void Blink(int frame);
+    void ShowProgress(int frame);
 
     Panels& panels_;
     Ui::MAINP& ui_;
