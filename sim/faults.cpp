@@ -5,7 +5,7 @@
 
 QStringList FaultNames() {
     return {"none",  "header-crc", "data-crc", "sync",  "error0",   "error1", "error2",     "empty",
-            "split", "delay",      "silent",   "close", "oversize", "count",  "close-after"};
+            "split", "delay",      "silent",   "close", "oversize", "count",  "close-after", "short"};
 }
 
 bool ParseFault(const QString& name, FaultKind& kind) {
@@ -63,6 +63,11 @@ QList<Piece> ApplyFault(FaultKind kind, const QByteArray& answer, int delayMs) {
         case FaultKind::Silent:
         case FaultKind::Close:
             return {};
+        case FaultKind::Short: {
+            const QByteArray payload = answer.mid(HEADER_BYTES);
+            return {{MakeFrame(bytes[1], static_cast<uint16_t>(bytes[2] | bytes[3] << 8),
+                               payload.left(payload.size() / 2 & ~1))}};
+        }
         case FaultKind::Count:
             return {{Reseal(answer, 2, 3)}};
         case FaultKind::Oversize: {

@@ -22,6 +22,7 @@ enum class FaultKind {
     Oversize,    // a header announcing more payload than any frame can hold
     Count,       // the answer reports 3 values set to default by the plausibility check
     CloseAfter,  // the correct answer, then the connection is closed (TCP; serial: as None)
+    Short,       // a correct answer that carries only the first half of its payload
 };
 
 // Names as used on the command line, in the order of FaultKind.

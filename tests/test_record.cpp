@@ -4,9 +4,14 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
+#include <qcustomplot.h>
 
 #include "files/recordfile.h"
+#include "support/link_texts.h"
 #include "support/rig.h"
 
 namespace {
@@ -81,14 +86,23 @@ TEST(RecordFile, RecordTime) {
         double interval;
         int values;
         RecordTime time;
-    } cases[] = {{0.25, 65535, {0, 4, 33, 3.75}}, {0.25, 1000, {0, 0, 4, 10}},
-                 {1.0, 90061, {1, 1, 1, 1}}};
+        const char* text;
+    } cases[] = {{0.25, 65535, {0, 4, 33, 3.75}, "4 h 33 min 3.75 s"},
+                 {0.25, 1000, {0, 0, 4, 10}, "4 min 10 s"},
+                 {1.0, 90061, {1, 1, 1, 1}, "1 d 1 h 1 min 1 s"},
+                 {1.0, 59, {0, 0, 0, 59}, "59 s"},
+                 {0.25, 2, {0, 0, 0, 0.5}, "0.5 s"},
+                 // Split unrounded, these left 2.3e-13 s and 59.99999 s (shown as 60).
+                 {1.1, 1800, {0, 0, 33, 0}, "33 min 0 s"},
+                 {0.35, 10800, {0, 1, 3, 0}, "1 h 3 min 0 s"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         const RecordTime t = RecordTimeOf(c.interval, c.values);
         EXPECT_EQ(t.days, c.time.days);
         EXPECT_EQ(t.hours, c.time.hours);
         EXPECT_EQ(t.minutes, c.time.minutes);
         EXPECT_DOUBLE_EQ(t.seconds, c.time.seconds);
+        EXPECT_EQ(RecordTimeText(t), c.text);
     }
     Rig rig;
     Ui::MAINP& m = rig.program.panels.mainUi;
@@ -174,18 +188,58 @@ TEST(Recording, TriggeredRecordsEveryFrameAndSwitchesSendingOff) {
     }
 }
 
-TEST(Recording, LostRecordsAreReported) {
+TEST(Recording, NeverStartsOnAFileItCannotWrite) {
+    const QString blocked = "/records.dat/inside.dat";  // inside a file: cannot be created
+    for (const char* start : {"ButtonStartRecord", "ButtonStartTrigRec"}) {
+        SCOPED_TRACE(start);
+        RecordRig r;
+        r.program.paths.recordFile = r.sim.Dir() + blocked;
+        r.SelectMode(0);
+        r.platform.confirmAnswers = {true};
+        r.program.window.findChild<QPushButton*>(start)->click();
+        EXPECT_EQ(r.sim.Requests(), QStringList{}) << "nothing is recorded";
+        EXPECT_EQ(r.platform.shown.last().title, "ATTENTION!");
+        EXPECT_TRUE(r.platform.shown.last().text.contains(r.sim.Dir() + blocked));
+        EXPECT_TRUE(r.platform.shown.last().text.endsWith(
+            "No filename was selected! \nRecording will not be done! "));
+        for (const auto& shown : r.platform.shown) EXPECT_NE(shown.text, "File has been saved!");
+    }
+}
+
+TEST(Recording, AFileThatCannotBeChosenIsNotSelected) {
     RecordRig r;
-    r.program.paths.recordFile = r.sim.Dir() + "/records.dat/inside.dat";  // cannot be a file
-    r.SelectMode(0);
+    const QString chosen = r.path;
+    // A header that cannot be written: the old choice stays, and the failure says why.
+    r.platform.fileAnswers << FileChoice{FileChoice::New, r.path + "/inside.dat"};
+    r.m.ButtonSelRecFile->click();
+    EXPECT_EQ(r.program.paths.recordFile, chosen);
+    EXPECT_TRUE(r.platform.shown.last().text.contains(r.path + "/inside.dat"));
+    EXPECT_TRUE(r.platform.shown.last().text.contains("No filename was selected!"));
+}
+
+TEST(Recording, ALineLostOnTheWayIsReportedAtOnceAndAtTheEnd) {
+    RecordRig r;
+    r.SelectMode(1);
     r.m.EditInterval->setValue(0.25);
-    r.m.EditRecVal->setValue(2);
     r.platform.confirmAnswers = {true};
+    bool shownAtOnce = false;
+    // The file turns into a folder while the recording runs.
+    QTimer::singleShot(400, &r.program, [&] {
+        QFile::remove(r.path);
+        QDir(r.sim.Dir()).mkdir("records.dat");
+    });
+    QTimer::singleShot(1300, &r.program, [&] {
+        shownAtOnce = !r.m.DispRecordLoss->isHidden() &&
+                      r.Log().contains("ATTENTION! A record was not saved: ");
+        r.m.ButtonStopRecord->click();
+    });
     r.m.ButtonStartRecord->click();
-    EXPECT_EQ(r.Count("55 08"), 2) << "the recording runs to its end";
-    EXPECT_EQ(r.platform.shown.last().title, "ATTENTION!");
-    EXPECT_TRUE(r.platform.shown.last().text.startsWith("2 records could not be saved!\n"));
-    EXPECT_TRUE(r.Log().contains("2 records could not be saved!"));
+    EXPECT_TRUE(shownAtOnce);
+    EXPECT_EQ(r.Log().count("A record was not saved"), 1) << "later losses are counted";
+    const int lost = r.Count("55 08") - r.m.DispFrameCounter->text().toInt();
+    EXPECT_GE(lost, 2);
+    EXPECT_TRUE(r.platform.shown.last().text.startsWith(
+        QString("%1 records could not be saved!\n").arg(lost)));
 }
 
 TEST(Recording, EachModeShowsItsControls) {
@@ -230,4 +284,126 @@ TEST(Recording, DeclinedStartSendsNothingAndLostManualRecordsAreReported) {
     r.m.ButtonManualRecord->click();
     EXPECT_EQ(r.platform.shown.last().title, "ATTENTION!");
     EXPECT_TRUE(r.platform.shown.last().text.startsWith("1 records could not be saved!\n"));
+}
+
+TEST(Recording, TheCountersAgreeWithTheFileWhateverTheSensorSends) {
+    const struct Case {
+        const char* name;
+        RecordMode mode;
+        QStringList sim;
+        bool lossExpected;  // an incomplete frame is not recorded but counted as lost
+    } cases[] = {
+        // The connect takes the sensor's first three answers; the fourth is the first frame.
+        {"fixed count, short answers", RecordMode::FixedCount,
+         {"--fault", "short", "--fault-every", "4"}, true},
+        {"fixed count, header-only answers", RecordMode::FixedCount,
+         {"--fault", "empty", "--fault-every", "4"}, true},
+        {"fixed count, the sensor falls silent", RecordMode::FixedCount,
+         {"--fault", "silent", "--fault-every", "6"}, false},
+        {"continuous, short answers", RecordMode::Continuous,
+         {"--fault", "short", "--fault-every", "4"}, true},
+        {"triggered, short frames", RecordMode::Triggered,
+         {"--trigger-period", "20", "--frame-fault", "short", "--frame-fault-every", "3"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordRig r(c.sim);
+        r.program.link.answerTimeout = 0.3;
+        r.SelectMode(static_cast<int>(c.mode));
+        r.m.EditInterval->setValue(0.25);
+        r.m.EditRecVal->setValue(5);
+        r.platform.confirmAnswers = {true};
+        QTimer::singleShot(2000, &r.program, [&] { r.m.ButtonStopRecord->click(); });
+        const bool fixed = c.mode == RecordMode::FixedCount;
+        (c.mode == RecordMode::Triggered ? r.m.ButtonStartTrigRec : r.m.ButtonStartRecord)->click();
+        const int lines = DataLines(ReadAll(r.path));
+        EXPECT_EQ((fixed ? r.m.DispRecordedValues : r.m.DispFrameCounter)->text().toInt(), lines);
+        EXPECT_GT(lines, 0);
+        const QString end = r.platform.shown.last().text;
+        if (!c.lossExpected) {
+            EXPECT_LT(lines, 5) << "a lost link ends the recording";
+            EXPECT_EQ(end, "File has been saved!");
+            continue;
+        }
+        if (fixed) EXPECT_EQ(lines, 5) << "the count is of records written";
+        const int lost = c.mode == RecordMode::Triggered ? end.section(' ', 0, 0).toInt()
+                                                         : r.Count("55 08") - lines;
+        EXPECT_GT(lost, 0);
+        EXPECT_EQ(end, QString("%1 records could not be saved!\nRecord file: %2").arg(lost).arg(r.path));
+        EXPECT_EQ(r.Log().count("incomplete data frame"), 1) << "the first one at once";
+    }
+}
+
+TEST(Recording, ALostLinkEndsATriggeredRecording) {
+    const struct {
+        const char* name;
+        QStringList sim;
+    } cases[] = {
+        {"while frames arrive", {"--trigger-period", "20", "--frame-fault", "close",
+                                 "--frame-fault-every", "5"}},
+        // Closed right behind the answer that switches sending on.
+        {"as sending is switched on", {"--fault", "close-after", "--fault-every", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordRig r(c.sim);
+        r.SelectMode(static_cast<int>(RecordMode::Triggered));
+        r.platform.confirmAnswers = {true};
+        // A recording that did not end would be stopped here, and fail below.
+        QTimer::singleShot(3000, &r.program, [&] { r.m.ButtonStopRecord->click(); });
+        QElapsedTimer clock;
+        clock.start();
+        r.m.ButtonStartTrigRec->click();
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(r.Log().count(ExpectedText::SERVER_CLOSED), 1);
+        EXPECT_FALSE(r.Log().contains("TIMEOUT!")) << "no order on the closed link";
+        EXPECT_EQ(DataLines(ReadAll(r.path)), r.m.DispFrameCounter->text().toInt());
+        EXPECT_TRUE(r.m.ButtonTryToConnect->isEnabled());
+        EXPECT_FALSE(r.program.flags.goRunning);
+    }
+}
+
+TEST(Recording, EveryTriggeredStartCountsFromZero) {
+    RecordRig r({"--trigger-period", "20"});
+    r.SelectMode(static_cast<int>(RecordMode::Triggered));
+    QStringList shown;
+    QObject::connect(r.m.DispFrameCounter, &QLineEdit::textChanged,
+                     [&](const QString& text) { shown << text; });
+    for (int run = 0; run < 2; ++run) {
+        shown.clear();
+        const int linesBefore = DataLines(ReadAll(r.path));
+        r.platform.confirmAnswers = {true};
+        QTimer::singleShot(500, &r.program, [&] { r.m.ButtonStopRecord->click(); });
+        r.m.ButtonStartTrigRec->click();
+        ASSERT_GT(shown.size(), 1) << "run " << run;
+        EXPECT_EQ(shown.first(), run == 0 ? "1" : "0") << "run " << run;
+        EXPECT_EQ(shown.last().toInt(), DataLines(ReadAll(r.path)) - linesBefore);
+    }
+}
+
+TEST(RecordChart, LinesWithoutMarkersAndBoundedMemory) {
+    Rig rig;
+    RecordChart& chart = rig.program.graphs.recordChart;
+    rig.program.panels.ShowChildPanel(&rig.program.panels.graphp.widget);
+    rig.program.window.show();
+    QCustomPlot* plot = rig.program.panels.graphp.ui.PanelGraphGraph0;
+    const auto drawn = [&] {
+        QTest::qWait(100);  // the chart draws at the screen's pace
+        return plot->graph(0);
+    };
+    chart.AppendRecord(0, {1, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ(drawn()->scatterStyle().shape(), QCPScatterStyle::ssDot) << "a first record shows";
+    chart.AppendRecord(1, {2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(drawn()->scatterStyle().shape(), QCPScatterStyle::ssNone);
+    // A spike deep inside a long recording survives the thinning.
+    for (int k = 2; k < 200000; ++k)
+        chart.AppendRecord(k, {k == 123457 ? 4000.0 : 100.0, 0, 0, 0, 0, 0, 0});
+    drawn();
+    EXPECT_EQ(chart.Points(), 200000);
+    EXPECT_LE(chart.LinePoints(0), RECORD_CHART_POINTS);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 4010);
+    bool spike = false;
+    for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+        spike |= it->value == 4000.0;
+    EXPECT_TRUE(spike);
 }

@@ -1,6 +1,7 @@
 #include "files/recordfile.h"
 
 #include <QFile>
+#include <QStringList>
 #include <cmath>
 
 QByteArray RecordHeader(const QString& sensorId) {
@@ -25,32 +26,49 @@ QByteArray RecordLine(const MeasurementFrame& f, const QDateTime& now) {
 
 namespace {
 
-bool WriteTo(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
-    if (path.isEmpty()) return false;
+bool WriteTo(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode,
+             QString* error) {
     QFile file(path);
-    if (!file.open(mode)) return false;
+    const auto fail = [&](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
+    if (path.isEmpty()) return fail("no file name");
+    if (!file.open(mode)) return fail(file.errorString());
     // A full disk must not pass for a written line.
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
+    return true;
 }
 
 }  // namespace
 
-bool AppendToFile(const QString& path, const QByteArray& bytes) {
-    return WriteTo(path, bytes, QIODevice::Append);
+bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return WriteTo(path, bytes, QIODevice::Append, error);
 }
 
-bool WriteNewFile(const QString& path, const QByteArray& bytes) {
-    return WriteTo(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
+bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return WriteTo(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate, error);
 }
 
 RecordTime RecordTimeOf(double interval, int values) {
-    double total = interval * values;
+    // Rounded once, then split in whole numbers: no 59.999 shown as 60, no 1e-13 left.
+    long long hundredths = std::llround(interval * values * 100.0);
     RecordTime t{};
-    t.days = static_cast<long long>(total / 86400);
-    total -= t.days * 86400.0;
-    t.hours = static_cast<long long>(total / 3600);
-    total -= t.hours * 3600.0;
-    t.minutes = static_cast<long long>(total / 60);
-    t.seconds = total - t.minutes * 60.0;
+    t.days = hundredths / 8640000;
+    hundredths %= 8640000;
+    t.hours = hundredths / 360000;
+    hundredths %= 360000;
+    t.minutes = hundredths / 6000;
+    t.seconds = static_cast<double>(hundredths % 6000) / 100.0;
     return t;
+}
+
+QString RecordTimeText(const RecordTime& t) {
+    const std::pair<long long, const char*> units[] = {
+        {t.days, "d"}, {t.hours, "h"}, {t.minutes, "min"}};
+    QStringList parts;
+    for (const auto& [value, unit] : units)
+        if (value > 0 || !parts.isEmpty()) parts << QString("%1 %2").arg(value).arg(unit);
+    parts << QString::number(t.seconds) + " s";
+    return parts.join(' ');
 }

@@ -115,6 +115,8 @@ class SensorLink : public QObject {
     void CloseComPort() { serial_.Close(); }
     void CloseTcp();
     bool ComPortOpen() const { return serial_.IsOpen(); }
+    // The port failed or the connection is closed: no order can get through.
+    bool Lost() const { return active_->Failed(); }
     // Puts a transport of the caller's in charge (an in-memory one for fuzzing).
     void Attach(Transport& transport);
 

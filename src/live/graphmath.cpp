@@ -75,3 +75,57 @@ int IntGraphCursor(int intensity, int calculationMode) {
         return SIM_INT_CURSOR_LIMIT;
     return intensity;
 }
+
+namespace {
+
+// The lowest and the highest of some points, in the order they were recorded.
+void AppendExtremes(std::vector<ChartPoint>& to, ChartPoint low, ChartPoint high) {
+    if (low.key == high.key) return to.push_back(low);
+    if (low.key > high.key) std::swap(low, high);
+    to.push_back(low);
+    to.push_back(high);
+}
+
+}  // namespace
+
+void DecimatedSeries::Add(double key, double value) {
+    const ChartPoint p{key, value};
+    if (runRecords_ == 0) low_ = high_ = p;
+    if (value < low_.value) low_ = p;
+    if (value > high_.value) high_ = p;
+    if (++runRecords_ == stride_) CloseRun();
+}
+
+void DecimatedSeries::CloseRun() {
+    AppendExtremes(points_, low_, high_);
+    runRecords_ = 0;
+    if (static_cast<int>(points_.size()) >= capacity_) Merge();
+}
+
+void DecimatedSeries::Merge() {
+    // Four points are two runs (or four single records): they become one run.
+    std::vector<ChartPoint> merged;
+    merged.reserve(static_cast<size_t>(capacity_));
+    for (size_t i = 0; i < points_.size(); i += 4) {
+        ChartPoint low = points_[i], high = points_[i];
+        for (size_t k = i; k < std::min(i + 4, points_.size()); ++k) {
+            if (points_[k].value < low.value) low = points_[k];
+            if (points_[k].value > high.value) high = points_[k];
+        }
+        AppendExtremes(merged, low, high);
+    }
+    points_ = std::move(merged);
+    stride_ = stride_ == 1 ? 4 : 2 * stride_;
+}
+
+void DecimatedSeries::Clear() {
+    points_.clear();
+    stride_ = 1;
+    runRecords_ = 0;
+}
+
+std::vector<ChartPoint> DecimatedSeries::Shown() const {
+    std::vector<ChartPoint> shown = points_;
+    if (runRecords_ > 0) AppendExtremes(shown, low_, high_);
+    return shown;
+}

@@ -3,6 +3,7 @@
 // the histories, the taught tolerance areas, their extents and the axis windows.
 
 #include <array>
+#include <vector>
 
 #include "core/measurement.h"
 #include "core/parameterset.h"
@@ -63,3 +64,32 @@ AxisWindow WindowFor(int a, Range extentA, int b, Range extentB);
 
 // The 2D INT graph's cursor: in s i M 2D an intensity above 1200 sits at 1200.
 int IntGraphCursor(int intensity, int calculationMode);
+
+struct ChartPoint {
+    double key, value;
+};
+
+// The points of one record-chart line, bounded however long a recording runs. Past
+// `capacity` points, each run of records merges with its neighbour into its lowest
+// and its highest point: the line keeps its envelope (and every spike) while its
+// memory stays fixed. The file, not the chart, is the full record.
+class DecimatedSeries {
+  public:
+    explicit DecimatedSeries(int capacity) : capacity_(capacity) {}
+    void Add(double key, double value);
+    void Clear();
+    // The merged points, then the lowest and highest of the run still open.
+    std::vector<ChartPoint> Shown() const;
+    // Records each point pair stands for (1 until the first merge).
+    int Stride() const { return stride_; }
+
+  private:
+    void CloseRun();
+    void Merge();
+
+    int capacity_;
+    int stride_ = 1;
+    std::vector<ChartPoint> points_;
+    int runRecords_ = 0;
+    ChartPoint low_{}, high_{};
+};

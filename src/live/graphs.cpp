@@ -162,24 +162,23 @@ const uint32_t SIGNAL_COLOURS[RECORD_SIGNALS] = {0xFF0000, 0x00FF00, 0x0000FF, 0
 RecordChart::RecordChart(Ui::GRAPHP& ui)
     : plots_{ui.PanelGraphGraph0, ui.PanelGraphGraph1, ui.PanelGraphGraph2, ui.PanelGraphGraph3,
              ui.PanelGraphGraph4, ui.PanelGraphGraph5, ui.PanelGraphGraph6},
+      series_(RECORD_SIGNALS, DecimatedSeries(RECORD_CHART_POINTS)),
       replot_([this] {
-          for (QCustomPlot* plot : plots_) Replot(plot);
+          for (int s = 0; s < RECORD_SIGNALS; ++s) Draw(s);
       }) {
     for (int s = 0; s < RECORD_SIGNALS; ++s) {
         graphs_[s] = plots_[s]->addGraph();
         graphs_[s]->setPen(QPen(Colour(SIGNAL_COLOURS[s]), 1.5));
-        // The first record is a single point: drawn as a dot, not left invisible.
-        graphs_[s]->setScatterStyle(QCPScatterStyle::ssDot);
     }
     ClearRecordChart();
 }
 
 void RecordChart::AppendRecord(double recordNumber,
                                const std::array<double, RECORD_SIGNALS>& values) {
+    ++records_;
     for (int s = 0; s < RECORD_SIGNALS; ++s) {
-        // Appending in key order is constant time; the axes grow with the data instead
-        // of being rescaled over all of it.
-        graphs_[s]->addData(recordNumber, values[s]);
+        series_[s].Add(recordNumber, values[s]);
+        // The axes grow with the data instead of being rescaled over all of it.
         QCPAxis* x = plots_[s]->xAxis;
         QCPAxis* y = plots_[s]->yAxis;
         x->setRange(0, std::max(x->range().upper, recordNumber + 1));
@@ -189,8 +188,27 @@ void RecordChart::AppendRecord(double recordNumber,
     replot_.Request();
 }
 
+void RecordChart::Draw(int s) {
+    QCustomPlot* plot = plots_[s];
+    if (!plot->isVisible()) {
+        plot->setProperty(STALE, true);
+        return;
+    }
+    const std::vector<ChartPoint> points = series_[s].Shown();
+    QVector<QCPGraphData> data;
+    data.reserve(static_cast<int>(points.size()));
+    for (const ChartPoint& p : points) data.append({p.key, p.value});
+    graphs_[s]->data()->set(data, true);
+    // Lines without markers; only the first record, a single point, needs a dot to show.
+    graphs_[s]->setScatterStyle(data.size() == 1 ? QCPScatterStyle::ssDot
+                                                 : QCPScatterStyle::ssNone);
+    Replot(plot);
+}
+
 void RecordChart::ClearRecordChart() {
+    records_ = 0;
     for (int s = 0; s < RECORD_SIGNALS; ++s) {
+        series_[s].Clear();
         graphs_[s]->data()->clear();
         plots_[s]->xAxis->setRange(0, 1);
         plots_[s]->yAxis->setRange(0, 1);
@@ -198,12 +216,20 @@ void RecordChart::ClearRecordChart() {
     }
 }
 
-int RecordChart::Points() const { return graphs_[0]->dataCount(); }
+bool RecordChart::DrawShown(const QObject* plot) {
+    const auto it = std::find(plots_.begin(), plots_.end(), plot);
+    if (it == plots_.end()) return false;
+    Draw(static_cast<int>(it - plots_.begin()));
+    return true;
+}
+
+int RecordChart::LinePoints(int signal) const { return graphs_[signal]->dataCount(); }
 
 void RecordChart::ShowSignal(int signal) {
     if (signal < 0 || signal >= RECORD_SIGNALS) signal = 0;
     for (QCustomPlot* plot : plots_) plot->setVisible(false);
     plots_[signal]->setVisible(true);
+    Draw(signal);
 }
 
 LiveGraphs::LiveGraphs(Panels& panels, const ParameterSet& record, const RowColors& rowColors)
@@ -371,7 +397,8 @@ void LiveGraphs::ApplyCalculationMode(int calculationMode) {
 }
 
 bool LiveGraphs::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->property(STALE).toBool())
+    if (event->type() == QEvent::Show && watched->property(STALE).toBool() &&
+        !recordChart.DrawShown(watched))
         Replot(static_cast<QCustomPlot*>(watched));
     return false;
 }

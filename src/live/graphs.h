@@ -68,22 +68,33 @@ class ColourSpaceGraph {
 
 // Signals red, green, blue, x, y, intensity, temperature, one graph each.
 constexpr int RECORD_SIGNALS = 7;
+// Most points one record-chart line holds, however long the recording.
+constexpr int RECORD_CHART_POINTS = 8192;
 
 // GRAPHP: one line graph per signal, one visible at a time. A record adds one point
-// to each graph.
+// to each line; a long recording keeps a bounded, decimated line (DecimatedSeries).
 class RecordChart {
   public:
     explicit RecordChart(Ui::GRAPHP& ui);
     void AppendRecord(double recordNumber, const std::array<double, RECORD_SIGNALS>& values);
     void ClearRecordChart();
     // Records drawn since the chart was cleared.
-    int Points() const;
+    int Points() const { return records_; }
+    // Points the line of a signal holds (bounded, unlike Points()).
+    int LinePoints(int signal) const;
     // Hides all graphs and shows the one of the signal (any other value: red).
     void ShowSignal(int signal);
+    // A plot shown again: its line is drawn when it is one of the chart's (true).
+    bool DrawShown(const QObject* plot);
 
   private:
+    // The line of a signal as its series stands; only a shown graph is drawn.
+    void Draw(int signal);
+
     std::array<QCustomPlot*, RECORD_SIGNALS> plots_;
     std::array<QCPGraph*, RECORD_SIGNALS> graphs_;
+    std::vector<DecimatedSeries> series_;
+    int records_ = 0;
     // A long fast recording redraws at the screen's pace, not once per record.
     DisplayPace replot_;
 };

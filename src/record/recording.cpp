@@ -21,6 +21,7 @@ const QString CLOSE_OTHERS =
     " Make sure, that the file is not opened by any other program. \n Otherwise it can not be "
     "saved.";
 const QString RIGHT_FILE = "Are you sure, that you have selected the right file name?";
+const QString NO_FILE = "No filename was selected! \nRecording will not be done! ";
 const char* const RED_BUTTON = "background-color: #FF0000;";
 const char* const GREY_BUTTON = "background-color: #E0E0E0;";
 
@@ -55,7 +56,7 @@ Recording::Recording(Panels& panels, SensorLink& link, ProgramFlags& flags,
             &Recording::OnButtonStartTrigRec);
     connect(ui_.ButtonManualRecord, &QPushButton::clicked, this, [this] {
         ui_.ButtonManualRecord->setEnabled(false);
-        lostRecords_ = 0;
+        StartLossCount();
         RecordManually();
         if (lostRecords_ > 0) ReportLost();
         ui_.ButtonManualRecord->setEnabled(true);
@@ -74,6 +75,7 @@ Recording::Recording(Panels& panels, SensorLink& link, ProgramFlags& flags,
             [=, this] { committed(ui_.EditRecVal); });
     ui_.EditRecVal->setMinimum(1);  // 0 values would only end after 65536 records
     ShowRecordControls();
+    ui_.DispRecordLoss->setVisible(false);
 }
 
 RecordMode Recording::Mode() const {
@@ -117,6 +119,7 @@ void Recording::UpdateRecordTime() {
     ui_.DispRecordTimeHours->setText(QString::number(t.hours));
     ui_.DispRecordTimeMinutes->setText(QString::number(t.minutes));
     ui_.DispRecordTimeSeconds->setText(QString::number(t.seconds));
+    ui_.DispRecordTime->setAccessibleName("record time " + RecordTimeText(t));
 }
 
 void Recording::OnModeChanged() {
@@ -136,7 +139,7 @@ void Recording::SelectRecordFile() {
     const FileChoice choice = platform_.SelectFile(
         {"FILENAME!", QDir(start).filePath("RecordFile.dat"), "*.dat", true});
     if (choice.kind == FileChoice::None) {
-        platform_.Message("ATTENTION!", "No filename was selected! \nRecording will not be done! ");
+        platform_.Message("ATTENTION!", NO_FILE);
         recordFilePath_.clear();
         return;
     }
@@ -145,16 +148,58 @@ void Recording::SelectRecordFile() {
                                "File already exist! \nDo you want to select existing file?"))
             return;
         platform_.Message("ATTENTION!", CLOSE_OTHERS);
-        QFile::remove(choice.path);
+        QFile old(choice.path);
+        // Kept, the old records would pass for the new ones: the choice fails instead.
+        if (!old.remove()) return ReportFileFailure(choice.path, old.errorString());
     }
+    QString error;
+    if (!AppendToFile(choice.path, RecordHeader(ui_.DispRecSensorId->text()), &error))
+        return ReportFileFailure(choice.path, error);
     recordFilePath_ = choice.path;
     ui_.DispRecFile->setText(recordFilePath_);
-    AppendToFile(recordFilePath_, RecordHeader(ui_.DispRecSensorId->text()));
 }
 
-void Recording::AppendRecordLine() {
-    if (!AppendToFile(recordFilePath_, RecordLine(acquisition_.frame, platform_.Now())))
-        ++lostRecords_;
+void Recording::ReportFileFailure(const QString& path, const QString& reason) {
+    platform_.Message("ATTENTION!", QString("The record file can not be written: \n%1\n%2\n")
+                                            .arg(path, reason) +
+                                        NO_FILE);
+}
+
+bool Recording::RecordFileReady() {
+    if (recordFilePath_.isEmpty()) {
+        platform_.Message("ATTENTION!", NO_FILE);
+        return false;
+    }
+    // A file removed since it was chosen gets its header again.
+    const QByteArray start =
+        QFile::exists(recordFilePath_) ? QByteArray() : RecordHeader(ui_.DispRecSensorId->text());
+    QString error;
+    if (AppendToFile(recordFilePath_, start, &error)) return true;
+    ReportFileFailure(recordFilePath_, error);
+    return false;
+}
+
+bool Recording::AppendRecordLine() {
+    QString error;
+    if (AppendToFile(recordFilePath_, RecordLine(acquisition_.frame, platform_.Now()), &error))
+        return true;
+    NoteLoss("the record file can not be written: " + error);
+    return false;
+}
+
+void Recording::StartLossCount() {
+    lostRecords_ = 0;
+    ui_.DispRecordLoss->setVisible(false);
+}
+
+void Recording::NoteLoss(const QString& reason) {
+    ++lostRecords_;
+    ui_.DispRecordLoss->setText(QString("%1 records not saved").arg(lostRecords_));
+    ui_.DispRecordLoss->setVisible(true);
+    // The first one at once, so a long recording is not found wanting hours later.
+    if (lostRecords_ == 1)
+        link_.AppendLog("ATTENTION! A record was not saved: " + reason +
+                        ". Further losses are counted and reported at the end.\n\n");
 }
 
 void Recording::PlotRecordChart() {
@@ -178,16 +223,33 @@ void Recording::ClearRecordChart() {
 
 void Recording::RecordManually() {
     PlotRecordChart();
-    AppendRecordLine();
+    if (!AppendRecordLine()) return;
     ++recordedCount_;
     ShowCount(ui_.DispRecordedValues, recordedCount_);
 }
 
-void Recording::TakeFrame() {
+bool Recording::RecordFrame() {
+    // A short answer would write the previous frame's words under a fresh time stamp.
+    if (link_.answer.length < 2 * MEASUREMENT_WORDS) {
+        NoteLoss(QString("the sensor sent an incomplete data frame (%1 bytes)")
+                     .arg(link_.answer.length));
+        return false;
+    }
     acquisition_.DecodeDataFrame();
     PlotRecordChart();
     displays_.UpdateLiveDisplays(acquisition_.frame, acquisition_.EvaluationMode());
-    AppendRecordLine();
+    return AppendRecordLine();
+}
+
+void Recording::CountRecord(int values) {
+    if (Mode() != RecordMode::FixedCount) {
+        ShowCount(ui_.DispFrameCounter, ++frameCounter_);
+        return;
+    }
+    ++recordedCount_;
+    ShowCount(ui_.DispRecordedValues, recordedCount_);
+    ShowCount(ui_.DispRemaining, values - recordedCount_);
+    if (recordedCount_ >= values) flags_.goRunning = false;
 }
 
 void Recording::OnButtonStartRecord() {
@@ -196,6 +258,7 @@ void Recording::OnButtonStartRecord() {
     ClearRecordChart();
     if (!platform_.Confirm("ATTENTION!", RIGHT_FILE)) return;
     platform_.Message("ATTENTION!", CLOSE_OTHERS);
+    if (!RecordFileReady()) return;
     for (QAbstractSpinBox* input : {static_cast<QAbstractSpinBox*>(ui_.EditInterval),
                                     static_cast<QAbstractSpinBox*>(ui_.EditRecVal)})
         input->setReadOnly(true);
@@ -211,21 +274,15 @@ void Recording::OnButtonStartRecord() {
 void Recording::RunRecording() {
     flags_.goRunning = true;
     recordedCount_ = 0;
-    lostRecords_ = 0;
+    StartLossCount();
     UpdateRecordTime();
     frameCounter_ = 0;
+    ShowCount(ui_.DispFrameCounter, 0);
     const int values = ui_.EditRecVal->value();
+    // Only written records count: the displays always agree with the file.
     while (flags_.goRunning) {
         const double start = platform_.Seconds();
-        if (link_.Request({.order = ORDER_GET_DATA})) TakeFrame();
-        if (Mode() == RecordMode::FixedCount) {
-            ++recordedCount_;
-            ShowCount(ui_.DispRecordedValues, recordedCount_);
-            ShowCount(ui_.DispRemaining, values - recordedCount_);
-            if (recordedCount_ >= values) flags_.goRunning = false;
-        } else {
-            ShowCount(ui_.DispFrameCounter, ++frameCounter_);
-        }
+        if (link_.Request({.order = ORDER_GET_DATA}) && RecordFrame()) CountRecord(values);
         WaitForInterval(start);
     }
     displays_.Flush();
@@ -243,24 +300,27 @@ void Recording::OnButtonStartTrigRec() {
     const RunningOperation operation(operations_, DimMode::Transfer);
     if (!operation) return;
     platform_.Message("ATTENTION!", CLOSE_OTHERS);
+    if (!RecordFileReady()) return;
     ui_.ButtonStartTrigRec->setStyleSheet(RED_BUTTON);
     RunTriggeredRecording();
-    // The sensor stops sending, whatever ended the loop.
-    link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 0});
+    // The sensor stops sending, whatever ended the loop, unless the link is gone: an
+    // order on it would only wait out its time-out and report the loss a second time.
+    if (!link_.Lost()) link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 0});
     ReportEnd();
     ui_.ButtonStartTrigRec->setStyleSheet(GREY_BUTTON);
 }
 
 void Recording::RunTriggeredRecording() {
-    lostRecords_ = 0;
-    if (!link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 1})) return;
+    StartLossCount();
     frameCounter_ = 0;
+    ShowCount(ui_.DispFrameCounter, 0);
+    // Running before the order goes out: a link lost while it waits clears it for good.
     flags_.goRunning = true;
+    if (!link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 1})) return;
     while (flags_.goRunning) {
-        if (link_.ReceiveFrame([this] { return !flags_.goRunning; }) != ReceiveResult::Frame)
-            continue;
-        TakeFrame();
-        ShowCount(ui_.DispFrameCounter, ++frameCounter_);
+        const ReceiveResult r = link_.ReceiveFrame([this] { return !flags_.goRunning; });
+        if (r == ReceiveResult::LinkLost) break;
+        if (r == ReceiveResult::Frame && RecordFrame()) ShowCount(ui_.DispFrameCounter, ++frameCounter_);
     }
     displays_.Flush();
 }

@@ -41,9 +41,18 @@ class Recording : public QObject {
     void OnButtonStartTrigRec();
     void OnModeChanged();
     void WaitForInterval(double start);
-    void AppendRecordLine();
-    // One frame of a loop: chart, live displays and graphs, file.
-    void TakeFrame();
+    // False when the line could not be written (counted as lost).
+    bool AppendRecordLine();
+    // The data frame just received: chart, live displays and graphs, file. False when
+    // it was not recorded (an incomplete frame or a file error, counted as lost).
+    bool RecordFrame();
+    // One more record written in a timed mode: the counters, and the end of FIXED_COUNT.
+    void CountRecord(int values);
+    // A recording starts only on a file that takes its lines.
+    bool RecordFileReady();
+    void ReportFileFailure(const QString& path, const QString& reason);
+    void StartLossCount();
+    void NoteLoss(const QString& reason);
     // "File has been saved!", or what was lost and where.
     void ReportEnd();
     void ReportLost();
