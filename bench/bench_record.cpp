@@ -2,11 +2,19 @@
 //  1. CONTINUOUS at 0.25 s for 60 s: lines written, the largest deviation of the
 //     interval between two lines from 0.25 s, and the program's CPU while it waits;
 //  2. TRIGGERED over TCP with the sensor triggering every millisecond for 20 s: frames
-//     received next to lines written (nothing may be lost) and CPU per line.
+//     received next to lines written (nothing may be lost) and CPU per line;
+//  3. the record chart's memory: resident memory (VmRSS) after 10,000 records and after
+//     many more, with GRAPHP showing the chart. Over TCP the sensor triggers at most
+//     once a millisecond, so a million frames take about 17 minutes: the triggered run
+//     records the frames given as the first argument (default 100,000), and a million
+//     records go through MANUAL RECORD, which extends the same chart and appends to
+//     the same file as every recorded frame, with a different frame each time.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +62,27 @@ void SelectMode(Program& p, int mode) {
     emit p.panels.mainUi.EditSelectDataRec->activated(mode);
 }
 
+constexpr int FIRST_MARK = 10000;
+
+// The chart draws at the screen's pace: the events of a moment let it catch up.
+void Settle() {
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void ShowRecordChart(Program& p) {
+    p.panels.ShowChildPanel(&p.panels.graphp.widget);
+    p.window.show();
+}
+
+void PrintGrowth(const char* path, int records, double atMark, double atEnd, int lines) {
+    std::printf(
+        "record chart memory, %s: resident %.2f MiB after %d records, %.2f MiB after %d, "
+        "growth %.2f MiB (target: a few MiB); %d lines in the file\n",
+        path, atMark, FIRST_MARK, atEnd, records, atEnd - atMark, lines);
+}
+
 void Continuous() {
     BenchRig r({});
     Ui::MAINP& m = r.program.panels.mainUi;
@@ -91,12 +120,61 @@ void Triggered() {
         frames, lines, frames - lines, 1e6 * cpuUsed / std::max(1, lines));
 }
 
+void TriggeredMemory(int frames) {
+    BenchRig r({"--trigger-period", "1"});
+    Ui::MAINP& m = r.program.panels.mainUi;
+    ShowRecordChart(r.program);
+    SelectMode(r.program, 3);
+    r.platform.confirmAnswers = {true};
+    double atMark = 0, atEnd = 0;
+    QObject::connect(m.DispFrameCounter, &QLineEdit::textChanged, &r.program,
+                     [&](const QString& counter) {
+                         const int n = counter.toInt();
+                         if (n == FIRST_MARK) atMark = ResidentMiB();
+                         if (n < frames) return;
+                         atEnd = ResidentMiB();
+                         m.ButtonStopRecord->click();
+                     });
+    m.ButtonStartTrigRec->click();
+    PrintGrowth("TRIGGERED over TCP, a trigger every 1 ms", frames, atMark, atEnd, r.Lines());
+}
+
+void ManualMemory(int records) {
+    BenchRig r({});
+    Ui::MAINP& m = r.program.panels.mainUi;
+    ShowRecordChart(r.program);
+    SelectMode(r.program, 2);
+    MeasurementFrame& f = r.program.acquisition.frame;
+    double atMark = 0;
+    for (int k = 1; k <= records; ++k) {
+        // A drifting, noisy signal, so the chart has a line to thin out.
+        const auto value = [k](int base, int prime) {
+            return static_cast<uint16_t>(base + k / 1000 % 500 + k * prime % 37);
+        };
+        f = {value(3000, 7),  value(900, 11),  value(700, 13),
+             value(2000, 17), value(1500, 19), value(1200, 23)};
+        f.temperature = value(34, 29);
+        m.ButtonManualRecord->click();
+        if (k % 1000 == 0) QCoreApplication::processEvents();
+        if (k == FIRST_MARK) {
+            Settle();
+            atMark = ResidentMiB();
+        }
+    }
+    Settle();
+    PrintGrowth("MANUAL RECORD (chart and file only)", records, atMark, ResidentMiB(), r.Lines());
+}
+
 }  // namespace
 
+// bench_record [TRIGGERED-FRAMES]: 1000000 runs the full million over the link.
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    const int triggeredFrames = argc > 1 ? std::max(FIRST_MARK, std::atoi(argv[1])) : 100000;
     Continuous();
     Triggered();
+    TriggeredMemory(triggeredFrames);
+    ManualMemory(1000000);
     return 0;
 }

@@ -28,6 +28,28 @@ int DataLines(const QByteArray& file) {
     return static_cast<int>(file.count("\r\n")) - 3 - (file.contains("PANEL ID: ") ? 1 : 0);
 }
 
+// The fields of each data line, the header left out.
+QList<QList<QByteArray>> DataFields(const QByteArray& file) {
+    const qsizetype columns = file.indexOf(COLUMNS);
+    QList<QList<QByteArray>> lines;
+    if (columns < 0) return lines;
+    for (const QByteArray& line : file.mid(columns + COLUMNS.size()).split('\n'))
+        if (!line.isEmpty()) lines << line.chopped(1).split('\t');  // without its CR
+    return lines;
+}
+
+// A data line's DATE and TIME in whole seconds.
+qint64 Stamp(const QList<QByteArray>& fields) {
+    return QDateTime::fromString(QString::fromLatin1(fields[0] + " " + fields[1]),
+                                 "MM-dd-yyyy HH:mm:ss")
+        .toSecsSinceEpoch();
+}
+
+void SelectRecordMode(Ui::MAINP& m, int mode) {
+    m.EditSelectDataRec->setCurrentIndex(mode);
+    emit m.EditSelectDataRec->activated(mode);
+}
+
 struct RecordRig : Rig {
     explicit RecordRig(const QStringList& args = {}) : Rig(args) {
         SelectTcp();
@@ -37,10 +59,7 @@ struct RecordRig : Rig {
         platform.fileAnswers << FileChoice{FileChoice::New, path};
         m.ButtonSelRecFile->click();
     }
-    void SelectMode(int mode) {
-        m.EditSelectDataRec->setCurrentIndex(mode);
-        emit m.EditSelectDataRec->activated(mode);
-    }
+    void SelectMode(int mode) { SelectRecordMode(m, mode); }
     int Count(const QString& head) const {
         int n = 0;
         for (const QString& r : sim.Requests()) n += r.startsWith(head) ? 1 : 0;
@@ -48,6 +67,24 @@ struct RecordRig : Rig {
     }
     Ui::MAINP& m = program.panels.mainUi;
     QString path;
+};
+
+// A RecordRig's lines all carry the script's fixed moment; these carry the PC's clock.
+// Connected as the program starts, over the sensor's COM1.
+struct ClockedRecordRig {
+    struct ClockPlatform : ScriptedPlatform {
+        QDateTime Now() const override { return Platform::Now(); }
+    };
+    ClockedRecordRig() {
+        program.comm.TryToConnect();
+        platform.fileAnswers << FileChoice{FileChoice::New, path};
+        m.ButtonSelRecFile->click();
+    }
+    ClockPlatform platform;
+    SimProcess sim;
+    Program program{platform, sim.Dir()};
+    Ui::MAINP& m = program.panels.mainUi;
+    QString path = sim.Dir() + "/records.dat";
 };
 
 }  // namespace
@@ -406,4 +443,73 @@ TEST(RecordChart, LinesWithoutMarkersAndBoundedMemory) {
     for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
         spike |= it->value == 4000.0;
     EXPECT_TRUE(spike);
+}
+
+TEST(Recording, TheIntervalSpacesTheLinesOnTheClock) {
+    ClockedRecordRig r;
+    SelectRecordMode(r.m, static_cast<int>(RecordMode::FixedCount));
+    r.m.EditInterval->setValue(1.0);
+    r.m.EditRecVal->setValue(3);
+    r.platform.confirmAnswers = {true};
+    QElapsedTimer clock;
+    clock.start();
+    r.m.ButtonStartRecord->click();
+    // Two intervals: the third record ends the run without a wait after it.
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LE(clock.elapsed(), 3000);
+    const QList<QList<QByteArray>> lines = DataFields(ReadAll(r.path));
+    ASSERT_EQ(lines.size(), 3);
+    // Whole seconds: one interval reads as 1 s, or 2 s when it spans a second boundary.
+    for (int k = 1; k < 3; ++k) {
+        const qint64 step = Stamp(lines[k]) - Stamp(lines[k - 1]);
+        EXPECT_TRUE(step == 1 || step == 2) << "line " << k << ": " << step << " s";
+    }
+    const qint64 span = Stamp(lines[2]) - Stamp(lines[0]);
+    EXPECT_TRUE(span == 2 || span == 3) << span << " s";
+}
+
+TEST(Recording, ThreeDimensionalModesKeepTheColumnsAndNameTheChartsSignals) {
+    const struct {
+        int calculationMode;
+        QStringList names;
+    } cases[] = {{CALC_XYINT_3D, {"X", "Y", "INT"}}, {CALC_SIM_3D, {"s", "i", "M"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calculationMode);
+        RecordRig r;
+        // Committed and sent as the operator does it, so the sensor measures in the mode.
+        r.m.EditCalcmode->setCurrentIndex(c.calculationMode);
+        emit r.m.EditCalcmode->activated(c.calculationMode);
+        r.m.ButtonSend->click();
+        r.program.panels.datap.ui.ButtonShowGraph->click();
+        r.program.window.show();
+        r.SelectMode(static_cast<int>(RecordMode::FixedCount));
+        r.m.EditInterval->setValue(0.25);
+        r.m.EditRecVal->setValue(2);
+        r.platform.confirmAnswers = {true};
+        r.m.ButtonStartRecord->click();
+
+        const QByteArray file = ReadAll(r.path);
+        EXPECT_TRUE(file.contains("\r\n\r\n" + COLUMNS)) << "the columns do not follow the mode";
+        const QList<QList<QByteArray>> lines = DataFields(file);
+        ASSERT_EQ(lines.size(), 2);
+        Ui::GRAPHP& g = r.program.panels.graphp.ui;
+        EXPECT_EQ((QStringList{g.LabelGp3->text(), g.LabelGp4->text(), g.LabelGp5->text()}),
+                  c.names);
+        QLineEdit* displays[] = {g.DispGp3, g.DispGp4, g.DispGp5};
+        for (int k = 0; k < 3; ++k) {
+            const int signal = 3 + k;
+            const QByteArray written = lines.last()[5 + k];  // X s, Y i, INT M
+            EXPECT_EQ(g.EditSignal->itemText(signal), c.names[k]);
+            EXPECT_EQ(displays[k]->text(), written) << c.names[k].toStdString();
+            // Picked on GRAPHP, the signal's line ends at the value in the file.
+            g.EditSignal->setCurrentIndex(signal);
+            emit g.EditSignal->activated(signal);
+            const QCPGraph* line =
+                r.program.panels.graphp.widget
+                    .findChild<QCustomPlot*>(QString("PanelGraphGraph%1").arg(signal))
+                    ->graph(0);
+            ASSERT_EQ(line->dataCount(), 2) << c.names[k].toStdString();
+            EXPECT_EQ(line->data()->at(1)->value, written.toDouble()) << c.names[k].toStdString();
+        }
+    }
 }
