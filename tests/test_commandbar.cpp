@@ -106,16 +106,19 @@ TEST(CommandBar, SendAndGetQueueWhileGoRuns) {
     p.window.show();
     p.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
-    p.flags.goRunning = true;
-    QTest::keyClick(p.window.windowHandle(), Qt::Key_F9);  // through the shortcut map
-    // A shortcut presses the button visibly, so the click lands a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.flags.sendPending; }, 2000));
-    p.panels.mainUi.ButtonGet->click();
-    EXPECT_TRUE(p.flags.getPending);
-    EXPECT_EQ(sends + gets, 0);
-    EXPECT_TRUE(p.panels.mainUi.ButtonGet->isEnabled());
-
-    p.flags.goRunning = false;
+    {
+        // GO holds the operation; its loop is not needed to see the queueing.
+        const RunningOperation go(p.operations, DimMode::Go);
+        p.flags.goRunning = true;
+        QTest::keyClick(p.window.windowHandle(), Qt::Key_F9);  // through the shortcut map
+        // A shortcut presses the button visibly, so the click lands a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.flags.sendPending; }, 2000));
+        p.panels.mainUi.ButtonGet->click();
+        EXPECT_TRUE(p.flags.getPending);
+        EXPECT_EQ(sends + gets, 0);
+        EXPECT_TRUE(p.panels.mainUi.ButtonGet->isEnabled());
+        p.flags.goRunning = false;
+    }
     p.flags.sendPending = false;
     p.panels.mainUi.ButtonSend->click();
     EXPECT_EQ(sends, 1);

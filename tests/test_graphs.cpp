@@ -284,8 +284,11 @@ TEST(RecordChart, SignalSelectsOneGraphAndPanelsSwap) {
             EXPECT_EQ(graphs[s]->isVisibleTo(&p.panels.graphp.widget), s == shown) << signal;
     }
     EXPECT_EQ(g.PanelGraphGraph6->graph(0)->pen().color(), QColor(0x00, 0x80, 0x80));
+    g.EditSignal->setCurrentIndex(6);
+    emit g.EditSignal->activated(6);
     p.graphs.recordChart.AppendRecord(0, {1, 2, 3, 4, 5, 6, 7});
     p.graphs.recordChart.AppendRecord(1, {10, 20, 30, 40, 50, 60, 70});
+    QTest::qWait(100);  // drawn at the screen's pace
     EXPECT_EQ(g.PanelGraphGraph6->graph(0)->dataCount(), 2);
     EXPECT_EQ(g.PanelGraphGraph6->graph(0)->data()->at(1)->value, 70);
     g.ButtonGpClose->click();

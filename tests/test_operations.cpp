@@ -217,3 +217,55 @@ TEST(OneOperation, ADoubleClickOnBreakSendsOneBreak) {
     EXPECT_TRUE(rig.Button("ButtonScan")->isEnabled());
     EXPECT_FALSE(rig.Log().contains("HEADER FRAME IS INCORRECT"));
 }
+
+TEST(OneOperation, TheLinkRefusesAnOrderInsideAnotherOnesWait) {
+    OperationRig rig;
+    bool nested = true;
+    QTimer::singleShot(10, &rig.program, [&] {
+        nested = rig.program.link.Request({.order = ORDER_GET_FIRMWARE});
+    });
+    const int before = rig.RequestCount();
+    EXPECT_TRUE(rig.program.link.Request({.order = ORDER_GET_CYCLE_TIME}));
+    QTest::qWait(100);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(rig.RequestCount(), before + 1) << "only the first order went out";
+    EXPECT_TRUE(rig.Log().contains("AN ORDER WAS REFUSED"));
+}
+
+TEST(OneOperation, ASecondClickAfterTheBreakSendsNoSecondBreak) {
+    // The window system's timing: the double click's second half arrives after the
+    // first BREAK has been answered and the scan has ended.
+    OperationRig rig;
+    rig.program.window.show();
+    rig.program.panels.mainUi.TabMain1->setCurrentIndex(PAGE_SCOPE_SETTINGS);
+    QAbstractButton* stop = rig.Button("ButtonBreakScan");
+    QTimer::singleShot(100, &rig.program, [&] { stop->click(); });
+    rig.Button("ButtonScan")->click();
+    const QPointF at = QRectF(stop->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            stop, new QMouseEvent(type, at, stop->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                  Qt::NoModifier));
+    QTest::qWait(200);
+    EXPECT_EQ(CountRequests(rig.sim.Requests(), "55 6e 00 00"), 1);
+}
+
+TEST(OneOperation, BreakStaysUsableWhileTheBarIsDimmedAgain) {
+    OperationRig rig;
+    rig.program.window.show();
+    Ui::MAINP& m = rig.program.panels.mainUi;
+    m.TabMain1->setCurrentIndex(PAGE_SCOPE_SETTINGS);
+    bool usable = false;
+    QTimer::singleShot(150, &rig.program, [&] {
+        // Both change what the bar shows while the scan waits for its trigger.
+        m.TabMain1->setCurrentIndex(PAGE_COMMUNICATION);
+        rig.program.report.DimLinkButtons();
+        usable = rig.Button("ButtonBreakScan")->isEnabled();
+        rig.Button("ButtonBreakScan")->click();
+    });
+    QTimer::singleShot(3000, &rig.program, [&] { rig.program.scope.scopeScanning = false; });
+    rig.Button("ButtonScan")->click();
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(CountRequests(rig.sim.Requests(), "55 6e 00 00"), 1);
+}

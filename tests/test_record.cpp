@@ -251,7 +251,7 @@ TEST(Recording, AFileThatCannotBeChosenIsNotSelected) {
     r.m.ButtonSelRecFile->click();
     EXPECT_EQ(r.program.paths.recordFile, chosen);
     EXPECT_TRUE(r.platform.shown.last().text.contains(r.path + "/inside.dat"));
-    EXPECT_TRUE(r.platform.shown.last().text.contains("No filename was selected!"));
+    EXPECT_TRUE(r.platform.shown.last().text.endsWith("stays selected."));
 }
 
 TEST(Recording, ALineLostOnTheWayIsReportedAtOnceAndAtTheEnd) {

@@ -21,9 +21,14 @@ CommandBar::CommandBar(Panels& panels, ProgramFlags& flags) : ui_(panels.mainUi)
                m.ButtonStartTrigRec,
                m.ButtonGetCycleTime,
                m.ButtonScan,
-               m.ButtonBreakScan,
                panels.teachp2.ui.ButtonTP2Start};
     linkButtons_ = {m.ButtonChangeBaudrate, m.ButtonGenHwInfoFile};
+    for (QList<QWidget*> group : {transferOnly_, always_, linkButtons_})
+        for (QWidget* w : group) w->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(m.ButtonStop), static_cast<QWidget*>(m.ButtonBreakScan),
+                       static_cast<QWidget*>(m.ButtonStopRecord),
+                       static_cast<QWidget*>(m.ButtonTeachMeanVal)})
+        w->installEventFilter(this);
 
     m.ButtonSend->setShortcut(Qt::Key_F9);
     m.ButtonGet->setShortcut(Qt::Key_F10);
@@ -76,11 +81,18 @@ void CommandBar::ApplyDimming() {
     // MEAN VALUE outside GO runs a loop of its own; during GO it only shows TEACHP1.
     ui_.ButtonTeachMeanVal->setEnabled(teachAvailable_ && !transferDimmed);
     ui_.ButtonTeachRecVal->setEnabled(teachAvailable_);
+    ui_.ButtonBreakScan->setEnabled(!dimmed_ || operations.Breakable());
+}
+
+bool CommandBar::eventFilter(QObject*, QEvent* event) {
+    // The second press of a double click would start or end an operation again (a
+    // second BREAK, a second GO after a quick STOP): it is no press at all here.
+    return event->type() == QEvent::MouseButtonDblClick;
 }
 
 void CommandBar::RunOrQueue(bool& pending, void (CommandBar::*request)()) {
     // During GO the loop carries the transfer out between two frames.
-    if (flags_.goRunning) {
+    if (operations.Busy() && operations.Mode() == DimMode::Go) {
         pending = true;
         return;
     }

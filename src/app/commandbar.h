@@ -35,6 +35,9 @@ class CommandBar : public QObject, public CommandButtons {
     void GetRequested();
     void GoRequested();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void ApplyDimming();
     // SEND and GET during GO only raise their pending flag.

@@ -158,7 +158,9 @@ std::optional<RawAverages> CalibrationPage::MeasureWhite() {
     while (received < CALIBRATION_FRAMES && flags_.goRunning) {
         ShowProgress(received);
         // The first failed frame ends it: its report is the one the operator needs.
-        if (!link_.Request({.order = ORDER_GET_DATA})) break;
+        // A short frame would mix stale words into the averages: it fails the measurement.
+        if (!link_.Request({.order = ORDER_GET_DATA, .answerBytes = 2 * MEASUREMENT_WORDS}))
+            break;
         acquisition_.DecodeDataFrame();
         const MeasurementFrame& f = acquisition_.frame;
         displays_.UpdateRawValues(f);

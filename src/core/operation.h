@@ -27,6 +27,10 @@ class OperationToken {
 
     bool Busy() const { return busy_; }
     DimMode Mode() const { return mode_; }
+    // The running operation waits for what only BREAK ends (a scan waiting for its
+    // trigger): BREAK is usable while everything else stays dimmed.
+    void SetBreakable(bool breakable);
+    bool Breakable() const { return busy_ && breakable_; }
 
   private:
     friend class RunningOperation;
@@ -35,6 +39,7 @@ class OperationToken {
 
     CommandButtons& buttons_;
     bool busy_ = false;
+    bool breakable_ = false;
     DimMode mode_ = DimMode::Transfer;
 };
 

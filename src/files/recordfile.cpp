@@ -35,9 +35,13 @@ bool WriteTo(const QString& path, const QByteArray& bytes, QIODevice::OpenMode m
     };
     if (path.isEmpty()) return fail("no file name");
     if (!file.open(mode)) return fail(file.errorString());
-    // A full disk must not pass for a written line.
-    if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
-    return true;
+    const qint64 before = file.size();
+    // A full disk must not pass for a written line, nor leave half of one for the next
+    // line to be glued to.
+    if (file.write(bytes) == bytes.size() && file.flush()) return true;
+    const QString reason = file.errorString();
+    file.resize(before);
+    return fail(reason);
 }
 
 }  // namespace

@@ -89,8 +89,13 @@ bool SensorLink::Request(const SensorRequest& r) {
 
 bool SensorLink::Transact(int byteCount) {
     // One started from inside another one's wait would overwrite the frames that one
-    // waits on: it is refused (the operation token keeps the buttons from asking).
-    if (transacting_) return false;
+    // waits on: it is refused (the operation token keeps the buttons from asking), and
+    // the loops stop rather than ask again and again.
+    if (transacting_) {
+        flags_.goRunning = false;
+        reporter_.AppendLog(LinkTexts::NESTED_ORDER + "\n\n");
+        return false;
+    }
     const QScopedValueRollback busy(transacting_, true);
     std::memset(buffers.receive, 0, sizeof buffers.receive);
     handledBytes_ = 0;

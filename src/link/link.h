@@ -45,6 +45,8 @@ inline const QString CONTROL_UNIT_ERROR =
 inline const QString SERVER_CLOSED = "SERVER HAS CLOSED CONNECTION!";
 inline const QString SHORT_ANSWER = "ATTENTION! \nRECEIVED DATA FRAME IS INCOMPLETE!";
 inline const QString STATUS_TIMEOUT = "TIMEOUT!";
+inline const QString NESTED_ORDER =
+    "ATTENTION! \nAN ORDER WAS REFUSED: ANOTHER ONE IS WAITING FOR ITS ANSWER!";
 }  // namespace LinkTexts
 
 // Texts of the serial open and TCP connect result codes.

@@ -22,6 +22,7 @@ const QString CLOSE_OTHERS =
     "saved.";
 const QString RIGHT_FILE = "Are you sure, that you have selected the right file name?";
 const QString NO_FILE = "No filename was selected! \nRecording will not be done! ";
+const QString KEPT = "The record file selected before stays selected.";
 const char* const RED_BUTTON = "background-color: #FF0000;";
 const char* const GREY_BUTTON = "background-color: #E0E0E0;";
 
@@ -150,19 +151,20 @@ void Recording::SelectRecordFile() {
         platform_.Message("ATTENTION!", CLOSE_OTHERS);
         QFile old(choice.path);
         // Kept, the old records would pass for the new ones: the choice fails instead.
-        if (!old.remove()) return ReportFileFailure(choice.path, old.errorString());
+        if (!old.remove()) return ReportFileFailure(choice.path, old.errorString(), KEPT);
     }
     QString error;
     if (!AppendToFile(choice.path, RecordHeader(ui_.DispRecSensorId->text()), &error))
-        return ReportFileFailure(choice.path, error);
+        return ReportFileFailure(choice.path, error, KEPT);
     recordFilePath_ = choice.path;
     ui_.DispRecFile->setText(recordFilePath_);
 }
 
-void Recording::ReportFileFailure(const QString& path, const QString& reason) {
-    platform_.Message("ATTENTION!", QString("The record file can not be written: \n%1\n%2\n")
-                                            .arg(path, reason) +
-                                        NO_FILE);
+void Recording::ReportFileFailure(const QString& path, const QString& reason,
+                                  const QString& consequence) {
+    platform_.Message("ATTENTION!",
+                      QString("The record file can not be written: \n%1\n%2\n").arg(path, reason) +
+                          consequence);
 }
 
 bool Recording::RecordFileReady() {
@@ -175,7 +177,7 @@ bool Recording::RecordFileReady() {
         QFile::exists(recordFilePath_) ? QByteArray() : RecordHeader(ui_.DispRecSensorId->text());
     QString error;
     if (AppendToFile(recordFilePath_, start, &error)) return true;
-    ReportFileFailure(recordFilePath_, error);
+    ReportFileFailure(recordFilePath_, error, NO_FILE);
     return false;
 }
 

@@ -50,7 +50,8 @@ class Recording : public QObject {
     void CountRecord(int values);
     // A recording starts only on a file that takes its lines.
     bool RecordFileReady();
-    void ReportFileFailure(const QString& path, const QString& reason);
+    void ReportFileFailure(const QString& path, const QString& reason,
+                           const QString& consequence);
     void StartLossCount();
     void NoteLoss(const QString& reason);
     // "File has been saved!", or what was lost and where.

@@ -23,7 +23,7 @@ ScopeAcquisition::ScopeAcquisition(Panels& panels, SensorLink& link, ScopeState&
         // BREAK ends the scan that holds the operation; once it is sent, a second press
         // finds no scan and the operation still held, so it is refused.
         if (state_.scopeScanning) {
-            ui_.ButtonBreakScan->setEnabled(false);
+            operations_.SetBreakable(false);
             return BreakScopeScan();
         }
         const RunningOperation operation(operations_, DimMode::Transfer);
@@ -87,12 +87,13 @@ void ScopeAcquisition::RunScopeScan() {
         static_cast<uint16_t>(ui_.EditScopeRecSignal->currentIndex())};
     const std::array<uint16_t, 5> words = settings.Words();
     if (!link_.Request({.order = ORDER_SCOPE_SCAN, .param = 1, .words = words})) return;
-    ui_.ButtonBreakScan->setEnabled(true);
+    operations_.SetBreakable(true);
     state_.scopeScanning = true;
     // A scan that ends without a plot leaves the previous one as it was.
     std::array<ScopeRow, SCOPE_FRAMES> rows = state_.scopeTraces;
     const bool received = ReceiveScopeFrames(settings, rows);
     state_.scopeScanning = false;
+    operations_.SetBreakable(false);
     if (!received) return;
     state_.scopeTraces = rows;
     state_.digitalTraces = DigitalTraces(rows[SCOPE_FRAMES - 1]);
