@@ -75,6 +75,8 @@ const OperationCase OPERATIONS[] = {
     {"self-calibration", "ButtonStartSelfCalibration", nullptr, 1, {}},
     {"offset measurement", "ButtonCalcOffset", nullptr, 1, {}},
     {"SEND OFFSET", "ButtonSendOffset", nullptr, 0, {}},
+    {"GET OFFSET", "ButtonGetOffset", nullptr, 0, {}},
+    {"BREAK without a scan", "ButtonBreakScan", nullptr, 0, {}},
     {"cycle time", "ButtonGetCycleTime", nullptr, 0, {}},
     {"scope scan", "ButtonScan", "ButtonBreakScan", 0, {"ButtonBreakScan"}},
     {"mean-value teach", "ButtonTeachMeanVal", "ButtonCloseTeachPanel", 0, {}},
@@ -180,6 +182,7 @@ TEST(OneOperation, ADoubleClickActsOnce) {
                            {"ButtonSend", nullptr, PAGE_PARAMETER, 0},
                            {"ButtonScan", "ButtonBreakScan", PAGE_SCOPE_SETTINGS, 0},
                            {"ButtonCalcOffset", nullptr, PAGE_OFFSET_COMPENSATION, 2},
+                           {"ButtonGet", nullptr, PAGE_PARAMETER, 0},
                            {"ButtonStartRecord", "ButtonStopRecord", PAGE_RECORDING, 2}};
     for (const Case& c : starts) {
         SCOPED_TRACE(c.button);
