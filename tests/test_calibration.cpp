@@ -38,7 +38,9 @@ TEST(CheckCalibration, FactorsAndLimits) {
         SCOPED_TRACE(c.name);
         const CalibrationResult r = CheckCalibration(c.averages, c.setValue, c.maxDelta);
         EXPECT_EQ(r.check, c.check);
-        if (c.check == CalibrationCheck::Passed) EXPECT_EQ(r.factors, c.factors);
+        if (c.check == CalibrationCheck::Passed) {
+            EXPECT_EQ(r.factors, c.factors);
+        }
     }
 }
 
@@ -436,25 +438,6 @@ TEST(OffsetCompensation, CloseDuringGoReturnsToTheParameterPageAndGoRunsOn) {
     EXPECT_NE(r.m.ChildArea->currentWidget(), &p.panels.scopep.widget);
 }
 
-namespace {
-
-// The white target's raw values, averaged over frames that arrive whole.
-std::array<int, 3> RawWhite(SensorLink& link, int requests) {
-    std::array<int, 3> sums{};
-    int frames = 0;
-    MeasurementFrame f{};
-    for (int i = 0; i < requests; ++i) {
-        if (!link.Request({.order = ORDER_GET_DATA})) continue;
-        TakeDataFrame(link, f);
-        sums = {sums[0] + f.rawRed, sums[1] + f.rawGreen, sums[2] + f.rawBlue};
-        ++frames;
-    }
-    frames = std::max(frames, 1);
-    return {sums[0] / frames, sums[1] / frames, sums[2] / frames};
-}
-
-}  // namespace
-
 TEST(Calibration, FailedFramesNeverLeaveWrongFactors) {
     // Every seventh answer is corrupt: some of the hundred frames fail.
     CalibrationRig r({"--white", "--fault", "data-crc", "--fault-every", "7"});
@@ -469,13 +452,8 @@ TEST(Calibration, FailedFramesNeverLeaveWrongFactors) {
                                         inputs[2]->value()};
     bool passed = false;
     for (const auto& s : r.platform.shown) passed = passed || s.text == CalibrationTexts::PASSED;
-    // A calculation may stop at the first failed frame or average the frames that came;
-    // what it must never do is claim factors that miss the set value.
-    if (factors == before) {
-        EXPECT_FALSE(passed);
-        return;
-    }
-    EXPECT_TRUE(passed);
-    const std::array<int, 3> raw = RawWhite(r.program.link, 20);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(raw[k] * factors[k] / 1024, 2000, 40) << k;
+    // Averages over the frames that came would be factors from part of the target's
+    // light: the calculation stops at the first failed frame and claims nothing.
+    EXPECT_EQ(factors, before);
+    EXPECT_FALSE(passed);
 }

@@ -122,9 +122,11 @@ TEST(OneOperation, EveryOtherStarterIsDimmedAndRefusedUntilItEnds) {
             rig.platform.confirmAnswers.clear();
             QTest::qWait(150);  // what a nested transaction sent has reached the sensor
             EXPECT_EQ(rig.RequestCount(), before) << "a second order went out";
-            for (const char* name : STARTERS)
-                if (!op.usable.contains(name))
+            for (const char* name : STARTERS) {
+                if (!op.usable.contains(name)) {
                     EXPECT_FALSE(rig.Button(name)->isEnabled()) << name << " undimmed early";
+                }
+            }
         });
         RunUntilEnded(rig, op.stop, [&] { rig.Button(op.start)->click(); });
         EXPECT_TRUE(injected) << "the operation ended before it could be tested";

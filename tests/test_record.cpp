@@ -362,10 +362,16 @@ TEST(Recording, TheCountersAgreeWithTheFileWhateverTheSensorSends) {
             EXPECT_EQ(end, "File has been saved!");
             continue;
         }
-        if (fixed) EXPECT_EQ(lines, 5) << "the count is of records written";
+        if (fixed) {
+            EXPECT_EQ(lines, 5) << "the count is of records written";
+        }
         const int lost = c.mode == RecordMode::Triggered ? end.section(' ', 0, 0).toInt()
                                                          : r.Count("55 08") - lines;
         EXPECT_GT(lost, 0);
+        // Every third triggered frame was short: a third of all that came is lost.
+        if (c.mode == RecordMode::Triggered) {
+            EXPECT_NEAR(lost, (lines + lost) / 3, 1);
+        }
         EXPECT_EQ(end, QString("%1 records could not be saved!\nRecord file: %2").arg(lost).arg(r.path));
         EXPECT_EQ(r.Log().count("incomplete data frame"), 1) << "the first one at once";
     }

@@ -80,8 +80,6 @@ class DecimatedSeries {
     void Clear();
     // The merged points, then the lowest and highest of the run still open.
     std::vector<ChartPoint> Shown() const;
-    // Records each point pair stands for (1 until the first merge).
-    int Stride() const { return stride_; }
 
   private:
     void CloseRun();

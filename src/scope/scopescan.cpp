@@ -87,8 +87,8 @@ void ScopeAcquisition::RunScopeScan() {
         static_cast<uint16_t>(ui_.EditScopeRecSignal->currentIndex())};
     const std::array<uint16_t, 5> words = settings.Words();
     if (!link_.Request({.order = ORDER_SCOPE_SCAN, .param = 1, .words = words})) return;
-    operations_.SetBreakable(true);
     state_.scopeScanning = true;
+    operations_.SetBreakable(true);
     // A scan that ends without a plot leaves the previous one as it was.
     std::array<ScopeRow, SCOPE_FRAMES> rows = state_.scopeTraces;
     const bool received = ReceiveScopeFrames(settings, rows);
