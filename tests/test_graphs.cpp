@@ -64,6 +64,71 @@ TEST(AxisWindow, ExtentsAndWindowsOfTheWorkedCases) {
     }
 }
 
+TEST(AxisWindow, OneScaleOnBothAxesAndNoRoomBelowWhatCanOccur) {
+    const struct {
+        const char* name;
+        AxisWindow window;
+        Range coveredX, coveredY;
+        int width, height;
+        ShownRanges shown;
+    } cases[] = {
+        {"square area keeps the window", {{0, 100}, {0, 100}}, {25, 75}, {25, 75}, 100, 100,
+         {{0, 100}, {0, 100}}},
+        {"wide area widens x around the window", {{1000, 1200}, {2000, 2200}}, {1025, 1175},
+         {2025, 2175}, 200, 100, {{900, 1300}, {2000, 2200}}},
+        {"tall area widens y", {{1000, 1200}, {2000, 2200}}, {1025, 1175}, {2025, 2175}, 100,
+         200, {{1000, 1200}, {1900, 2300}}},
+        {"widening stops at the margin below zero", {{0, 100}, {0, 100}}, {25, 75}, {25, 75},
+         200, 100, {{-25, 175}, {0, 100}}},
+        // The window centres on the taught areas; a row at x 5 with CTO 10 must not pull
+        // a thousand units of impossible negative x into view.
+        {"a window reaching far below zero moves up", {{-1027, 1043}, {-35, 2035}}, {-5, 21},
+         {-10, 2010}, 100, 100, {{-30, 2040}, {-35, 2035}}},
+        {"an empty plot area counts as one pixel", {{0, 100}, {0, 100}}, {25, 75}, {25, 75}, 0,
+         -3, {{0, 100}, {0, 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EqualScaleRanges(c.window, c.coveredX, c.coveredY, c.width, c.height), c.shown);
+    }
+    EXPECT_EQ(Covered(500, {900, 1100}), (Range{500, 1100}));
+    EXPECT_EQ(Covered(1000, {900, 1100}), (Range{900, 1100}));
+}
+
+TEST(ColourSpaceGraph, CirclesStayRoundAtEverySizeAndTheRangesFollowTheSize) {
+    Rig rig;
+    Program& p = rig.program;
+    Ui::DATAP& d = p.panels.datap.ui;
+    QCustomPlot* xy = d.Graph2D;
+    p.parameterSet.table = UniformTable(1);
+    p.parameterSet.table[0] = {{1000, 200, 100, 3000, 150}, 0, 0, 0};  // x, y, CTO, INT, ITO
+    p.parameterSet.table[1] = {{3000, 400, 100, 3000, 150}, 0, 0, 0};
+    p.window.show();
+    d.TabDataP1->setCurrentIndex(DATA_PAGE_2D);
+    p.graphs.DrawTeachTolerances();
+    MeasurementFrame f{};
+    f.x = 2000;
+    f.y = 300;
+    p.graphs.PlotLiveGraphs(f);
+    QList<QCPRange> shownAt790;
+    for (const QSize size : {QSize(790, 548), QSize(1920, 1080), QSize(790, 548)}) {
+        SCOPED_TRACE(size.width());
+        p.window.resize(size);
+        QApplication::processEvents();
+        xy->replot();
+        const double unitX = xy->xAxis->coordToPixel(1000) - xy->xAxis->coordToPixel(0);
+        const double unitY = xy->yAxis->coordToPixel(0) - xy->yAxis->coordToPixel(1000);
+        EXPECT_NEAR(unitX, unitY, 0.5) << "a tolerance circle drawn as an ellipse";
+        // Rows and point lie at y 100 and above: at most the margin below zero.
+        EXPECT_GE(xy->yAxis->range().lower, -25);
+        EXPECT_GE(xy->xAxis->range().lower, -25);
+        EXPECT_LE(xy->xAxis->range().lower, 875);  // the taught areas stay in view
+        EXPECT_GE(xy->xAxis->range().upper, 3125);
+        if (size.width() == 790) shownAt790 << xy->xAxis->range() << xy->yAxis->range();
+    }
+    EXPECT_EQ(shownAt790.mid(0, 2), shownAt790.mid(2, 2)) << "shrinking restores the ranges";
+}
+
 TEST(AxisWindow, ThreeDimensionalRowsReadTheirOwnColumns) {
     TeachTable table = UniformTable(1);
     table[0] = {{1000, 2000, 3000, 50, 1}, 0, 0, 0};  // 3D: x, y, INT, TOL
@@ -205,9 +270,12 @@ TEST(PlotLiveGraphs, CursorsAndWindowsFollowTheShownFrame) {
     // s i M 2D: the INT graph's cursor stops at 1200.
     EXPECT_EQ(d.Graph2DInt->graph(0)->data()->at(0)->key, 1200);
     // X Y INT 3D, TOL 100 around (1000, 2000, 3000): the X/INT window takes the wider
-    // of the two spans, INT's 1600 from the point below the area.
-    EXPECT_EQ(d.Graph3DXInt->xAxis->range(), QCPRange(375, 2025));
-    EXPECT_EQ(d.Graph3DXInt->yAxis->range(), QCPRange(1475, 3125));
+    // of the two spans, INT's 1600 from the point below the area; the graph shows at
+    // least that window, widened along its longer side.
+    const QCPRange x = d.Graph3DXInt->xAxis->range(), y = d.Graph3DXInt->yAxis->range();
+    EXPECT_TRUE(x.lower <= 375 && x.upper >= 2025) << x.lower << " " << x.upper;
+    EXPECT_TRUE(y.lower <= 1475 && y.upper >= 3125) << y.lower << " " << y.upper;
+    EXPECT_TRUE(x.size() == 1650 || y.size() == 1650) << "one axis shows the window's span";
     EXPECT_EQ(d.Graph3DXInt->graph(0)->data()->at(0)->key, 1500);
 }
 

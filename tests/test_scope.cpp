@@ -362,6 +362,33 @@ TEST(ScopeDisplay, CursorsZoomAndSelection) {
     EXPECT_EQ(r.s.EditScopeSignal->currentIndex(), 2);
 }
 
+// The digital graph's cursors mirror the analog ones: a sample must sit at the same x
+// in both, also when the analog y axis runs to 10000 and its labels grow wider.
+TEST(ScopeDisplay, ASampleSitsAtTheSameXInBothGraphsAtEverySize) {
+    ScopeRig r;
+    r.Show();
+    r.m.TabMain1->setCurrentIndex(PAGE_SCOPE_SETTINGS);
+    QCustomPlot* analog = r.s.GraphScope;
+    QCustomPlot* digital = r.s.GraphScopeDigital;
+    for (const QSize size : {QSize(790, 548), QSize(1280, 1000), QSize(1920, 1080)}) {
+        for (const int top : {4100, 10000}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + std::to_string(top));
+            r.program.window.resize(size);
+            analog->yAxis->setRange(0, top);
+            QApplication::processEvents();
+            analog->replot();
+            digital->replot();
+            for (const double sample : {0.0, 64.0, 128.0}) {
+                const QPoint a = analog->mapTo(&r.program.window,
+                                               QPoint(int(analog->xAxis->coordToPixel(sample)), 0));
+                const QPoint d = digital->mapTo(
+                    &r.program.window, QPoint(int(digital->xAxis->coordToPixel(sample)), 0));
+                EXPECT_EQ(a.x(), d.x()) << sample;
+            }
+        }
+    }
+}
+
 TEST(ScopeDisplay, CommentKeepsItsLimitAndARightDoubleClickClearsIt) {
     ScopeRig r;
     r.Show();

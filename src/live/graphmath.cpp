@@ -70,6 +70,28 @@ AxisWindow WindowFor(int a, Range extentA, int b, Range extentB) {
     return {around(sa.centre), around(sb.centre)};
 }
 
+Range Covered(int c, Range extent) { return {std::min(c, extent.lo), std::max(c, extent.hi)}; }
+
+namespace {
+
+ShownRange Widened(Range window, Range covered, double span) {
+    const double floor = std::min(covered.lo, 0) - WINDOW_MARGIN;
+    const double lo = std::max(window.lo - (span - (window.hi - window.lo)) / 2, floor);
+    return {lo, lo + span};
+}
+
+}  // namespace
+
+ShownRanges EqualScaleRanges(const AxisWindow& window, Range coveredA, Range coveredB, int widthPx,
+                             int heightPx) {
+    const double w = std::max(widthPx, 1), h = std::max(heightPx, 1);
+    const double spanA = window.horizontal.hi - window.horizontal.lo;
+    const double spanB = window.vertical.hi - window.vertical.lo;
+    const double unitsPerPixel = std::max(spanA / w, spanB / h);
+    return {Widened(window.horizontal, coveredA, unitsPerPixel * w),
+            Widened(window.vertical, coveredB, unitsPerPixel * h)};
+}
+
 int IntGraphCursor(int intensity, int calculationMode) {
     if (calculationMode == CALC_SIM_2D && intensity > SIM_INT_CURSOR_LIMIT)
         return SIM_INT_CURSOR_LIMIT;

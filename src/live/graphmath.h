@@ -62,6 +62,26 @@ struct AxisWindow {
 // (a, b) in view and leave a margin of 25 on every side.
 AxisWindow WindowFor(int a, Range extentA, int b, Range extentB);
 
+// What a graph must show of one dimension: the taught areas' extent and the current
+// value c, whichever reach further.
+Range Covered(int c, Range extent);
+
+struct ShownRange {
+    double lo, hi;
+    bool operator==(const ShownRange&) const = default;
+};
+struct ShownRanges {
+    ShownRange horizontal, vertical;
+    bool operator==(const ShownRanges&) const = default;
+};
+// The ranges a colour-space graph shows on a plot area of widthPx x heightPx pixels: the
+// window, widened along the longer side so that a unit has the same length on both axes
+// (a tolerance circle stays round). Where the window or the widening would reach below
+// zero and the content does not, the range moves up to start WINDOW_MARGIN below the
+// lower of zero and the content: no coordinate that cannot occur fills the graph.
+ShownRanges EqualScaleRanges(const AxisWindow& window, Range coveredA, Range coveredB, int widthPx,
+                             int heightPx);
+
 // The 2D INT graph's cursor: in s i M 2D an intensity above 1200 sits at 1200.
 int IntGraphCursor(int intensity, int calculationMode);
 

@@ -117,7 +117,11 @@ ColourSpaceGraph::ColourSpaceGraph(QCustomPlot* plot) : plot_(plot) {
         ellipse->setVisible(false);
     }
     cursor_ = AddPointGraph(plot_);
+    // Every layout (a resize included) knows the plot area's new size before drawing.
+    refit_ = QObject::connect(plot_, &QCustomPlot::afterLayout, plot_, [this] { FitRanges(); });
 }
+
+ColourSpaceGraph::~ColourSpaceGraph() { QObject::disconnect(refit_); }
 
 void ColourSpaceGraph::SetTitle(const QString& title) {
     if (!title_) {
@@ -140,18 +144,26 @@ void ColourSpaceGraph::SetTolerance(int row, int x1, int y1, int x2, int y2, uin
     e->setVisible(true);
 }
 
-void ColourSpaceGraph::ShowPoint(int x, int y, const AxisWindow& window) {
+void ColourSpaceGraph::ShowPoint(int x, Range extentX, int y, Range extentY) {
     SetPoint(cursor_, x, y);
-    const QCPRange horizontal(window.horizontal.lo, window.horizontal.hi);
-    const QCPRange vertical(window.vertical.lo, window.vertical.hi);
+    const View view{WindowFor(x, extentX, y, extentY), Covered(x, extentX), Covered(y, extentY)};
     // A point inside the taught areas leaves the window as it is (the common case).
-    if (plot_->xAxis->range() == horizontal && plot_->yAxis->range() == vertical) {
+    if (view_ == view) {
         ReplotPoint(cursor_);
         return;
     }
-    plot_->xAxis->setRange(horizontal);
-    plot_->yAxis->setRange(vertical);
+    view_ = view;
+    FitRanges();
     Replot(plot_);
+}
+
+void ColourSpaceGraph::FitRanges() {
+    if (!view_) return;
+    const QRect area = plot_->axisRect()->rect();
+    const ShownRanges r =
+        EqualScaleRanges(view_->window, view_->coveredX, view_->coveredY, area.width(), area.height());
+    plot_->xAxis->setRange(r.horizontal.lo, r.horizontal.hi);
+    plot_->yAxis->setRange(r.vertical.lo, r.vertical.hi);
 }
 
 namespace {
@@ -298,7 +310,7 @@ void LiveGraphs::PlotLiveGraphs(const MeasurementFrame& frame) {
 
 void LiveGraphs::PlotGraphs2D(const MeasurementFrame& f) {
     const TeachExtents& e = teachExtents;
-    xy2D_.ShowPoint(f.x, f.y, WindowFor(f.x, {e.minX, e.maxX}, f.y, {e.minY, e.maxY}));
+    xy2D_.ShowPoint(f.x, {e.minX, e.maxX}, f.y, {e.minY, e.maxY});
     SetPoint(intCursor2D_, IntGraphCursor(f.intensity, CalculationMode()), 50);
     ReplotPoint(intCursor2D_);
 }
@@ -306,9 +318,9 @@ void LiveGraphs::PlotGraphs2D(const MeasurementFrame& f) {
 void LiveGraphs::PlotGraphs3D(const MeasurementFrame& f) {
     const TeachExtents& e = teachExtents;
     const Range x{e.minX, e.maxX}, y{e.minY, e.maxY}, i{e.minI, e.maxI};
-    xy3D_.ShowPoint(f.x, f.y, WindowFor(f.x, x, f.y, y));
-    xInt3D_.ShowPoint(f.x, f.intensity, WindowFor(f.x, x, f.intensity, i));
-    yInt3D_.ShowPoint(f.y, f.intensity, WindowFor(f.y, y, f.intensity, i));
+    xy3D_.ShowPoint(f.x, x, f.y, y);
+    xInt3D_.ShowPoint(f.x, x, f.intensity, i);
+    yInt3D_.ShowPoint(f.y, y, f.intensity, i);
     rgbChart3D_.Show(rgbHistory);
 }
 

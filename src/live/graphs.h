@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <array>
+#include <optional>
 
 #include "core/measurement.h"
 #include "core/parameterset.h"
@@ -49,21 +50,36 @@ class StripChart : public QObject {
 };
 
 // A colour-space graph: the tolerance ellipse of every teach row and the current point.
+// Both axes keep one scale at any size of the graph, so a tolerance circle stays round.
 class ColourSpaceGraph {
   public:
     explicit ColourSpaceGraph(QCustomPlot* plot);
+    ~ColourSpaceGraph();
+    ColourSpaceGraph(const ColourSpaceGraph&) = delete;
+    ColourSpaceGraph& operator=(const ColourSpaceGraph&) = delete;
     void ClearTolerances();
     void SetTolerance(int row, int x1, int y1, int x2, int y2, uint32_t colour);
-    void ShowPoint(int x, int y, const AxisWindow& window);
+    // The point (x, y) and the window that keeps it and the taught extents in view.
+    void ShowPoint(int x, Range extentX, int y, Range extentY);
     // The projection's name above the graph ("X/Y", "s/M", ...).
     void SetTitle(const QString& title);
     QCustomPlot* Plot() const { return plot_; }
 
   private:
+    struct View {
+        AxisWindow window;
+        Range coveredX, coveredY;
+        bool operator==(const View&) const = default;
+    };
+    // The axes from the view and the size the plot area has now.
+    void FitRanges();
+
     QCustomPlot* plot_;
     QCPGraph* cursor_;
     QCPTextElement* title_ = nullptr;
     std::array<QCPItemEllipse*, TEACH_ROWS> ellipses_;
+    std::optional<View> view_;
+    QMetaObject::Connection refit_;
 };
 
 // Signals red, green, blue, x, y, intensity, temperature, one graph each.

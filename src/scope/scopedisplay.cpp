@@ -55,6 +55,11 @@ ScopeDisplay::ScopeDisplay(Panels& panels, ScopeState& state, ParameterControls&
     auto levels = QSharedPointer<QCPAxisTickerFixed>::create();
     levels->setTickStep(2);
     digital_->yAxis->setTicker(levels);
+    // The digital graph's cursors mirror the analog ones: one sample sits at the same x
+    // in both, whatever width their tick labels take.
+    auto* columns = new QCPMarginGroup(analog_);
+    for (QCustomPlot* plot : {analog_, digital_})
+        plot->axisRect()->setMarginGroup(QCP::msLeft | QCP::msRight, columns);
     for (int c = 0; c < 2; ++c) {
         const Qt::PenStyle style = c == 0 ? Qt::SolidLine : Qt::DashLine;
         cursors_[c] = AddCursor(analog_, CURSOR_COLOURS[c], style);
@@ -108,8 +113,7 @@ void ScopeDisplay::UpdateCursorDeltas() {
                         static_cast<uint16_t>(main_.EditScanRate->value()), state_.cycleTimeMs);
     ui_.DispDeltaX->setText(QString::number(d.deltaXMs, 'f', d.deltaXDecimals));
     ui_.DispDeltaY->setText(QString::number(d.deltaY));
-    analog_->replot(QCustomPlot::rpQueuedReplot);
-    digital_->replot(QCustomPlot::rpQueuedReplot);
+    Replot();
 }
 
 void ScopeDisplay::SetCursor(int cursor, double x, double y) {
@@ -129,7 +133,13 @@ void ScopeDisplay::PlotAnalog(const std::array<bool, ANALOG_TRACES>& shown) {
     analog_->clearGraphs();
     for (int t = 0; t < ANALOG_TRACES; ++t)
         if (shown[t]) AddTrace(analog_, state_.scopeTraces[t], ANALOG_TRACE_COLOURS[t]);
+    Replot();
+}
+
+void ScopeDisplay::Replot() {
+    // The two share their margins: both are drawn when either changes.
     analog_->replot(QCustomPlot::rpQueuedReplot);
+    digital_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopeDisplay::PlotScan() {
@@ -138,7 +148,7 @@ void ScopeDisplay::PlotScan() {
     const auto& styles = DigitalTraceStyles();
     for (int t = 0; t < DIGITAL_TRACES; ++t)
         AddTrace(digital_, state_.digitalTraces[t], styles[t].colour);
-    digital_->replot(QCustomPlot::rpQueuedReplot);
+    Replot();
 }
 
 void ScopeDisplay::OnMousePress(QMouseEvent* event) {

@@ -42,6 +42,7 @@ class ScopeDisplay : public QObject {
 
   private:
     void PlotAnalog(const std::array<bool, ANALOG_TRACES>& shown);
+    void Replot();
     void OnMousePress(QMouseEvent* event);
     void MoveNearerCursor(QMouseEvent* event);
     bool StepCursor(QKeyEvent* event);
