@@ -1,6 +1,7 @@
 #include "ui/panels.h"
 
 #include <QHeaderView>
+#include <QTabBar>
 
 namespace {
 
@@ -15,10 +16,17 @@ void FitColourColumn(QTableWidget* table) {
     if (colour == 1) header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
+// The tabs' look, on the tab bar alone: a style sheet on the tab widget would style
+// every control of every page, which costs at start-up and on every repaint.
+constexpr const char* MAIN_TABS_STYLE =
+    "QTabBar { font-size: 8pt; } QTabBar::tab { padding: 4px 3px; border: 1px solid #A0A0A0; "
+    "background: #E4E4E4; } QTabBar::tab:selected { background: #FFFFFF; font-weight: bold; }";
+
 }  // namespace
 
 Panels::Panels(QWidget* mainWindow) : mainp(mainWindow) {
     mainUi.setupUi(mainp);
+    mainUi.TabMain1->tabBar()->setStyleSheet(MAIN_TABS_STYLE);
     for (QTableWidget* t :
          {mainUi.GridCtt, mainUi.EditGridGroups, mainUi.EditGridHold, mainUi.GridSpecification})
         FitColourColumn(t);
