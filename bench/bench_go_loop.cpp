@@ -5,8 +5,9 @@
 //  3. resident memory after 1,000 and after 100,000 frames;
 //  4. the colour-space graphs: GO over TCP with the 2D or the 3D page visible at two
 //     window sizes, next to the same loop with the graph pages hidden; GO over the
-//     pseudo-terminal with the graphs live; the cost of one full replot of a page with
-//     31 tolerance ellipses in every graph.
+//     pseudo-terminal with each graph page and the big windows open, next to the bare
+//     loop on the same line; the cost of one full replot of a page with 31 tolerance
+//     ellipses in every graph.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include "cpu.h"
+#include "platform.h"
 #include "support/rig.h"
 
 namespace {
@@ -67,16 +69,21 @@ void ConnectTcp(Rig& rig) {
 
 struct GraphPage {
     const char* name;
-    int calculationMode;
+    int calculationMode;  // the mode the page needs, or KEEP_MODE
     int page;
 };
+constexpr int KEEP_MODE = -1;
 const GraphPage GRAPH_PAGES[] = {{"2D", CALC_XYINT_2D, DATA_PAGE_2D},
                                  {"3D", CALC_XYINT_3D, DATA_PAGE_3D}};
+const GraphPage DATA_PAGES[] = {{"RGB", KEEP_MODE, DATA_PAGE_RGB},
+                                {"INT", KEEP_MODE, DATA_PAGE_INT},
+                                GRAPH_PAGES[0],
+                                GRAPH_PAGES[1]};
 
 // The mode as the operator picks it, so the taught table is converted with it.
 void ShowGraphPage(Program& p, const GraphPage& page, bool graphsVisible) {
     QComboBox* mode = p.panels.mainUi.EditCalcmode;
-    if (mode->currentIndex() != page.calculationMode) {
+    if (page.calculationMode != KEEP_MODE && mode->currentIndex() != page.calculationMode) {
         mode->setCurrentIndex(page.calculationMode);
         emit mode->activated(page.calculationMode);
     }
@@ -105,19 +112,24 @@ void BenchGraphsOverTcp() {
     }
 }
 
+// GO over the pseudo-terminal with each graph page of DATAP in turn and both big
+// windows open, next to the bare loop on the same line in the same run.
 void BenchGraphsOverSerial() {
-    for (const GraphPage& page : GRAPH_PAGES) {
-        Rig rig;
-        rig.SelectSerial();
-        rig.program.comm.TryToConnect();
-        rig.program.window.show();
-        ShowGraphPage(rig.program, page, true);
-        const Figures go = RunGo(rig.program, 3.0, 1L << 40);
-        const double bound = SERIAL_FRAME_BOUND;
-        std::printf(
-            "GO over the pseudo-terminal, %s page live: %.1f frames/s, %.1f %% of the %.1f "
-            "bound (target >= 95 %%)\n",
-            page.name, go.Rate(), 100.0 * go.Rate() / bound, bound);
+    Rig rig;
+    Program& p = rig.program;
+    rig.SelectSerial();
+    p.comm.TryToConnect();
+    p.window.show();
+    p.panels.colbigp.widget.show();
+    p.panels.grpbigp.widget.show();
+    const Figures bare = RunBare(p, 3.0);
+    std::printf("bare loop over the pseudo-terminal: %.1f frames/s\n", bare.Rate());
+    for (const GraphPage& page : DATA_PAGES) {
+        ShowGraphPage(p, page, true);
+        const Figures go = RunGo(p, 3.0, 1L << 40);
+        std::printf("GO over the pseudo-terminal, %s page and big windows open: %.1f frames/s, "
+                    "%.3f of the bare loop (target >= 0.95)\n",
+                    page.name, go.Rate(), go.Rate() / bare.Rate());
     }
 }
 
@@ -165,7 +177,7 @@ void BenchFullReplot() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
     {
         Rig rig;

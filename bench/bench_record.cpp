@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "cpu.h"
+#include "platform.h"
 #include "support/rig.h"
 
 namespace {
@@ -169,7 +170,7 @@ void ManualMemory(int records) {
 
 // bench_record [TRIGGERED-FRAMES]: 1000000 runs the full million over the link.
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
     const int triggeredFrames = argc > 1 ? std::max(FIRST_MARK, std::atoi(argv[1])) : 100000;
     Continuous();

@@ -1,9 +1,10 @@
 // Recorded-value teach throughput against the simulated sensor, printed as figures:
-//  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800: the rate over the first
-//     and over the last 5,000 frames (a cloud that costs more as it grows shows here),
-//     the overall rate next to a bare transaction loop in the same run, CPU per frame,
-//     and resident memory with the full store;
-//  2. a cursor pick on the full store, from the click to the repainted views;
+//  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800: the rate and the CPU per
+//     frame over the first and over the last 5,000 frames (a cloud that costs more as
+//     it grows shows here), the overall rate next to a bare transaction loop in the
+//     same run, and resident memory with the full store;
+//  2. a cursor pick on the full store, from the click to the repainted views, and a
+//     full replot of each view, the cloud painted again from all 60,000 points;
 //  3. recording over the pseudo-terminal at 115200 Bd, next to the line-rate bound.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,28 +16,41 @@
 #include <vector>
 
 #include "cpu.h"
+#include "platform.h"
 #include "support/rig.h"
 
 namespace {
 
 constexpr int WINDOW_FRAMES = 5000;
 
-// Store counts against the time since START, taken every few milliseconds.
+// Store counts against the time and the CPU time since START, taken every few
+// milliseconds.
 struct Progress {
-    std::vector<std::pair<double, int>> samples;
+    struct Sample {
+        double wall = 0;
+        double cpu = 0;
+        int count = 0;
+    };
+    std::vector<Sample> samples;
     double wall = 0;
     double cpu = 0;
 
-    // Frames per second between the samples next to the counts lo and hi.
-    double RateBetween(int lo, int hi) const {
+    // The samples next to the counts lo and hi.
+    std::pair<Sample, Sample> Between(int lo, int hi) const {
         auto at = [&](int count) {
-            for (const auto& s : samples)
-                if (s.second >= count) return s;
+            for (const Sample& s : samples)
+                if (s.count >= count) return s;
             return samples.back();
         };
-        const auto a = lo == 0 ? std::pair<double, int>{0.0, 0} : at(lo);
-        const auto b = at(hi);
-        return (b.second - a.second) / std::max(1e-9, b.first - a.first);
+        return {lo == 0 ? Sample{} : at(lo), at(hi)};
+    }
+    double RateBetween(int lo, int hi) const {
+        const auto [a, b] = Between(lo, hi);
+        return (b.count - a.count) / std::max(1e-9, b.wall - a.wall);
+    }
+    double CpuMicrosPerFrameBetween(int lo, int hi) const {
+        const auto [a, b] = Between(lo, hi);
+        return 1e6 * (b.cpu - a.cpu) / std::max(1, b.count - a.count);
     }
 };
 
@@ -45,17 +59,21 @@ Progress Record(Rig& rig, double seconds) {
     Progress progress;
     QElapsedTimer clock;
     QTimer sampler;
+    const double cpu = CpuSeconds();
+    auto sample = [&] {
+        return Progress::Sample{clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu,
+                                p.recordTeach.Store().Count()};
+    };
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        progress.samples.emplace_back(clock.nsecsElapsed() / 1e9, p.recordTeach.Store().Count());
+        progress.samples.push_back(sample());
         if (clock.elapsed() > seconds * 1000) p.flags.goRunning = false;
     });
     sampler.start(2);
     clock.start();
-    const double cpu = CpuSeconds();
     p.panels.teachp2.ui.ButtonTP2Start->click();
-    progress.wall = clock.nsecsElapsed() / 1e9;
-    progress.cpu = CpuSeconds() - cpu;
-    progress.samples.emplace_back(progress.wall, p.recordTeach.Store().Count());
+    progress.samples.push_back(sample());
+    progress.wall = progress.samples.back().wall;
+    progress.cpu = progress.samples.back().cpu;
     return progress;
 }
 
@@ -98,6 +116,26 @@ double PickMillis(Program& p, bool atNewest) {
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Every view drawn anew, the cloud painted again from the whole store, as after a
+// resize or a change of the axes.
+void FullReplot(Program& p) {
+    Ui::TEACHP2& ui = p.panels.teachp2.ui;
+    constexpr int rounds = 20;
+    for (QCustomPlot* plot : {ui.GraphXYTP2, ui.GraphXIntTP2, ui.GraphYIntTP2}) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int k = 0; k < rounds; ++k) {
+            // A shift by a hair is a new axis range: the picture of the cloud is stale.
+            const double shift = k % 2 ? 1e-6 : -1e-6;
+            plot->xAxis->setRange(plot->xAxis->range().lower + shift, plot->xAxis->range().upper);
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+        }
+        std::printf("full replot of %s with %d recorded points (1280x800): %.2f ms (target < 16 ms)\n",
+                    qPrintable(plot->objectName()), p.recordTeach.Store().Count(),
+                    clock.nsecsElapsed() / 1e6 / rounds);
+    }
+}
+
 void BenchTcp() {
     Rig rig;
     ShowTeachp2(rig, true);
@@ -111,10 +149,15 @@ void BenchTcp() {
     const double bare = BareRate(rig.program, 3.0);
     std::printf("recorded %d frames over TCP, TEACHP2 visible at 1280x800, in %.2f s\n", total,
                 run.wall);
-    std::printf("  first %d: %7.0f frames/s; last %d: %7.0f frames/s; ratio %.2f (target >= 0.80)\n",
-                WINDOW_FRAMES, first, WINDOW_FRAMES, last, last / first);
+    const double cpuFirst = run.CpuMicrosPerFrameBetween(0, WINDOW_FRAMES);
+    const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
+    std::printf("  first %d: %7.0f frames/s %6.1f us CPU/frame; last %d: %7.0f frames/s %6.1f us "
+                "CPU/frame\n",
+                WINDOW_FRAMES, first, cpuFirst, WINDOW_FRAMES, last, cpuLast);
+    std::printf("  last / first: rate %.2f, CPU per frame %.2f (target <= 1.10)\n", last / first,
+                cpuLast / cpuFirst);
     std::printf("  overall %7.0f frames/s %6.1f us CPU/frame; bare loop %7.0f frames/s; ratio %.2f "
-                "(target >= 0.80)\n",
+                "(target >= 0.90)\n",
                 overall, 1e6 * run.cpu / std::max(1, total), bare, overall / bare);
     std::printf("  resident memory with the full store: %.1f MiB\n", ResidentMiB());
     double worst = 0;
@@ -122,6 +165,7 @@ void BenchTcp() {
     std::printf("cursor pick on the full store, click to three views repainted: %.2f ms worst of 20 "
                 "(target < 16.7 ms)\n",
                 worst);
+    FullReplot(rig.program);
 }
 
 void BenchSerial() {
@@ -138,7 +182,7 @@ void BenchSerial() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
     BenchTcp();
     BenchSerial();
