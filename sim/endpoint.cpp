@@ -47,9 +47,13 @@ void Endpoint::Close() {
 void Endpoint::Answer(const FrameAssembler::Request& request) {
     LogRequest(request.frame);
     requestMs_ = byteRate_ > 0 ? request.frame.size() * 1000.0 / byteRate_ : 0.0;
-    const Reply reply = sensor_.Answer(request);
     const AnswerHeader asked =
         DecodeHeader(reinterpret_cast<const uint8_t*>(request.frame.constData()));
+    if (asked.order == config_.errorOrder) {
+        Send(config_.faults->Next(), MakeFrame(ERROR_ANSWER, config_.errorCode));
+        return;
+    }
+    const Reply reply = sensor_.Answer(request);
     if (asked.order == ORDER_TRIGGERED_SEND && request.dataOk)
         SwitchTriggeredSending(asked.param == 1);
     Send(config_.faults->Next(), reply.bytes, reply.newBaudIndex);

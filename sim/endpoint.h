@@ -20,6 +20,10 @@ struct SimConfig {
     // Faults of the unrequested frames (triggered data frames, scope frames), counted
     // apart from the answers; nullptr: they go out clean.
     FaultPlan* frameFaults = nullptr;
+    // Every request of this order gets an ERROR_ANSWER with errorCode and is not carried
+    // out; -1: none.
+    int errorOrder = -1;
+    uint16_t errorCode = 0;
 };
 
 // Where an endpoint's answers go: a TCP connection or the pseudo-terminal.

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -34,10 +35,48 @@ void Fail(const QString& message) {
 bool ParseHostPort(const QString& text, QString& host, quint16& port) {
     const int colon = text.lastIndexOf(':');
     host = colon >= 0 ? text.left(colon) : "127.0.0.1";
+    if (host.startsWith('[') && host.endsWith(']')) host = host.mid(1, host.size() - 2);  // [::1]
     bool ok = false;
     const uint value = text.mid(colon + 1).toUInt(&ok);
     port = static_cast<quint16>(value);
     return ok && value <= 65535;
+}
+
+// Where the EEPROM is kept without --eeprom: a folder of the user's own, so two users
+// never share one sensor memory. The XDG state folder (it outlives a reboot, as an
+// EEPROM does), else the runtime folder.
+QString DefaultEepromFile() {
+    const auto absolute = [](const char* name) {
+        const QString dir = qEnvironmentVariable(name);
+        return QDir::isAbsolutePath(dir) ? dir : QString();
+    };
+    QString base = absolute("XDG_STATE_HOME");
+    if (base.isEmpty() && QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
+        base = qEnvironmentVariable("HOME") + "/.local/state";
+    if (base.isEmpty()) base = absolute("XDG_RUNTIME_DIR");
+    if (base.isEmpty()) base = QDir::temp().filePath(QString("chromik-sensor-sim-%1").arg(getuid()));
+    return base + "/chromik-sensor-sim/eeprom.bin";
+}
+
+// The folder of the EEPROM file, private to the user when it is made here.
+void MakeFolderFor(const QString& file) {
+    const QString dir = QFileInfo(file).absolutePath();
+    if (QDir(dir).exists()) return;
+    if (!QDir().mkpath(dir)) Fail("cannot create " + dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// ORDER:CODE, both decimal: an order number and the error code to answer it with.
+bool ParseErrorAnswer(const QString& text, int& order, uint16_t& code) {
+    const QStringList parts = text.split(':');
+    bool orderOk = false, codeOk = false;
+    const uint orderValue = parts.value(0).toUInt(&orderOk);
+    const uint codeValue = parts.value(1).toUInt(&codeOk);
+    if (parts.size() != 2 || !orderOk || !codeOk || orderValue > 255 || codeValue > 65535)
+        return false;
+    order = static_cast<int>(orderValue);
+    code = static_cast<uint16_t>(codeValue);
+    return true;
 }
 
 // A TCP connection as the place an endpoint's answers go; lives as long as the socket.
@@ -93,8 +132,14 @@ int main(int argc, char* argv[]) {
         {"frame-fault-every",
          "Apply the frame fault to every Nth unrequested frame (default: the first only).", "n",
          "0"},
-        {"eeprom", "File that keeps the EEPROM contents across restarts.", "file",
-         QDir::temp().filePath("chromik-sensor-sim-eeprom.bin")},
+        {"error-answer",
+         "Answer every request of order ORDER with an error answer carrying CODE "
+         "(0..65535) instead of carrying it out.",
+         "order:code"},
+        {"eeprom",
+         "File that keeps the EEPROM contents across restarts (the calibration goes beside "
+         "it, as FILE.calibration).",
+         "file", DefaultEepromFile()},
         {"log-requests", "Append every request frame received, in hex, to FILE.", "file"},
         {"white", "Show one white surface instead of the coloured ones (for calibration)."},
         {"trigger-period", "Triggered sending every MS milliseconds instead of on IN0.", "ms", "0"},
@@ -110,6 +155,10 @@ int main(int argc, char* argv[]) {
     FaultPlan frameFaults(frameKind, parser.value("frame-fault-every").toInt());
     SimConfig config{&faults, parser.value("fault-delay").toInt(), parser.value("log-requests"),
                      parser.value("trigger-period").toInt(), &frameFaults};
+    if (parser.isSet("error-answer") &&
+        !ParseErrorAnswer(parser.value("error-answer"), config.errorOrder, config.errorCode))
+        Fail("bad --error-answer value " + parser.value("error-answer"));
+    if (!parser.isSet("eeprom")) MakeFolderFor(parser.value("eeprom"));
     ParamStore store(parser.value("eeprom"));
     Calibration calibration;
     calibration.Load(parser.value("eeprom") + ".calibration");

@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
 
+#include "core/flags.h"
+#include "link/link.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -59,4 +62,62 @@ TEST(SimProcess, AKilledTestLeavesNoSensorAndNoFolder) {
     test.waitForFinished();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !SensorRunsIn(tmp.path()); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return SensorFolders(tmp.path()).isEmpty(); }, 5000));
+}
+
+namespace {
+
+class NoReporter : public LinkReporter {
+  public:
+    void ShowStatus(const QString&) override {}
+    void AppendLog(const QString& text) override { log += text; }
+    void DimLinkButtons() override {}
+    void ShowCommunicationPage() override {}
+    QString log;
+};
+
+}  // namespace
+
+// Without --eeprom the sensor's memory is the user's own: two users never share it.
+TEST(SimProcess, KeepsItsEepromInTheUsersStateFolder) {
+    const struct {
+        const char* name;
+        bool stateHome;  // XDG_STATE_HOME set, or only HOME
+        const char* folder;
+    } cases[] = {
+        {"XDG_STATE_HOME", true, "state/chromik-sensor-sim"},
+        {"HOME only", false, "home/.local/state/chromik-sensor-sim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_STATE_HOME");
+        if (c.stateHome) env.insert("XDG_STATE_HOME", tmp.filePath("state"));
+        env.insert("HOME", tmp.filePath("home"));
+        QProcess sim;
+        sim.setProcessEnvironment(env);
+        sim.start(SIM_PATH, {"--tcp", "127.0.0.1:0"});
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        const QByteArray announced = sim.readAllStandardOutput();
+        ASSERT_TRUE(announced.startsWith("tcp ")) << announced.toStdString();
+
+        ProgramFlags flags;
+        NoReporter reporter;
+        SensorLink link(flags, reporter, tmp.path());
+        link.settings.ipAddress = "127.0.0.1";
+        link.settings.portNumber = QString::fromLatin1(announced.mid(4).trimmed());
+        ASSERT_TRUE(link.ConnectTcp());
+        EXPECT_TRUE(link.Request({.order = ORDER_SAVE_EEPROM}) &&
+                    link.Request({.order = ORDER_CALC_OFFSET, .param = 1}))
+            << reporter.log.toStdString();
+        link.CloseTcp();
+        sim.terminate();
+        sim.waitForFinished(3000);
+
+        const QDir folder(tmp.filePath(c.folder));
+        EXPECT_TRUE(folder.exists("eeprom.bin"));
+        EXPECT_TRUE(folder.exists("eeprom.bin.calibration"));
+        EXPECT_EQ(QFileInfo(folder.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+            << "a folder of the user's own";
+    }
 }
