@@ -200,6 +200,27 @@ TEST(GraphHistories, EveryFrameEntersAlsoThoseThePacingDoesNotShow) {
     EXPECT_EQ(red->data()->at(HISTORY_SAMPLES - 1)->value, 101);
 }
 
+TEST(GraphHistories, TheBandFollowsTheGridAndTheRowBetweenTwoFrames) {
+    Rig rig;
+    Program& p = rig.program;
+    Ui::MAINP& m = p.panels.mainUi;
+    m.EditNo->setValue(2);
+    SetCellWord(m.GridCtt, 2, 3, 3000);
+    SetCellWord(m.GridCtt, 2, 4, 100);
+    SetCellWord(m.GridCtt, 5, 3, 1000);
+    SetCellWord(m.GridCtt, 5, 4, 20);
+    const History& intensity = p.graphs.intensityHistory;
+    const auto band = [&] {
+        p.displays.UpdateLiveDisplays(FrameNumber(1), BEST_HIT);
+        return std::pair(intensity[HISTORY_VALUES - 2], intensity[HISTORY_VALUES - 1]);
+    };
+    EXPECT_EQ(band(), std::pair(3100.0, 2900.0));
+    SetCellWord(m.GridCtt, 2, 4, 50);  // as a GET or an edit writes the grid
+    EXPECT_EQ(band(), std::pair(3050.0, 2950.0));
+    m.EditNo->stepBy(3);
+    EXPECT_EQ(band(), std::pair(1020.0, 980.0));
+}
+
 namespace {
 
 // The tolerance ellipses of a graph, row by row.

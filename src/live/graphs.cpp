@@ -281,14 +281,27 @@ LiveGraphs::LiveGraphs(Panels& panels, const ParameterSet& record, const RowColo
     connect(panels.graphp.ui.EditSignal, &QComboBox::activated, this,
             [this](int signal) { recordChart.ShowSignal(signal); });
     recordChart.ShowSignal(0);
+    const QAbstractItemModel* grid = panels.mainUi.GridCtt->model();
+    const auto forget = [this] { rowIntensity_.reset(); };
+    connect(grid, &QAbstractItemModel::dataChanged, this, forget);
+    connect(grid, &QAbstractItemModel::modelReset, this, forget);
+    connect(grid, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(grid, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(grid, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(grid, &QAbstractItemModel::columnsInserted, this, forget);
+    connect(grid, &QAbstractItemModel::columnsRemoved, this, forget);
     ApplyCalculationMode(record_.scalars.calculationMode);
 }
 
 std::pair<int, int> LiveGraphs::SelectedRowIntensity() const {
     const int n = std::clamp(panels_.mainUi.EditNo->value(), 0, TEACH_ROWS - 1);
-    const IntensityColumns c = IntensityColumnsOf(CalculationMode());
+    const int mode = CalculationMode();
+    if (rowIntensity_ && rowIntensity_->row == n && rowIntensity_->mode == mode)
+        return rowIntensity_->value;
+    const IntensityColumns c = IntensityColumnsOf(mode);
     const QTableWidget* grid = panels_.mainUi.GridCtt;
-    return {CellWord(grid, n, c.intensity), CellWord(grid, n, c.tolerance)};
+    rowIntensity_ = {n, mode, {CellWord(grid, n, c.intensity), CellWord(grid, n, c.tolerance)}};
+    return rowIntensity_->value;
 }
 
 void LiveGraphs::UpdateGraphHistories(const MeasurementFrame& f) {

@@ -146,7 +146,8 @@ class LiveGraphs : public QObject {
 
   private:
     int CalculationMode() const { return record_.scalars.calculationMode; }
-    // The intensity and its tolerance of the No. field's row, read from the grid.
+    // The intensity and its tolerance of the No. field's row, read from the grid once
+    // and kept until the grid, the row or the mode changes: every frame asks for it.
     std::pair<int, int> SelectedRowIntensity() const;
     void PlotGraphs2D(const MeasurementFrame& frame);
     void PlotGraphs3D(const MeasurementFrame& frame);
@@ -166,4 +167,10 @@ class LiveGraphs : public QObject {
     QCPGraph* intCursor2D_;
     QCPItemRect* intBand2D_;
     MeasurementFrame shown_{};
+    struct RowIntensity {
+        int row;
+        int mode;
+        std::pair<int, int> value;
+    };
+    mutable std::optional<RowIntensity> rowIntensity_;
 };

@@ -52,16 +52,31 @@ class CloudLayer : public QCPLayerable {
         image_ = QImage(area_.size() * ratio_, QImage::Format_ARGB32_Premultiplied);
         image_.setDevicePixelRatio(ratio_);
         image_.fill(Qt::transparent);
-        for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_));
+        const PixelMap map = Map();
+        for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_), map);
     }
 
-    void Paint(ViewCoordinates at) {
-        QCPAxisRect* r = Area();
-        const double px = r->axis(QCPAxis::atBottom)->coordToPixel(at.a) - area_.left();
-        const double py = r->axis(QCPAxis::atLeft)->coordToPixel(at.b) - area_.top();
+    // Both axes are linear: a point's pixel in the picture is an offset plus a scale
+    // times its value, worked out once for a whole repaint of the cloud.
+    struct PixelMap {
+        double horizontalOffset, horizontalScale, verticalOffset, verticalScale;
+    };
+    PixelMap Map() const {
+        const QCPAxisRect* r = Area();
+        const QCPAxis* h = r->axis(QCPAxis::atBottom);
+        const QCPAxis* v = r->axis(QCPAxis::atLeft);
+        const double h0 = h->coordToPixel(0), v0 = v->coordToPixel(0);
+        return {(h0 - area_.left()) * ratio_, (h->coordToPixel(1) - h0) * ratio_,
+                (v0 - area_.top()) * ratio_, (v->coordToPixel(1) - v0) * ratio_};
+    }
+
+    void Paint(ViewCoordinates at) { Paint(at, Map()); }
+    void Paint(ViewCoordinates at, const PixelMap& map) {
+        const double px = map.horizontalOffset + map.horizontalScale * at.a;
+        const double py = map.verticalOffset + map.verticalScale * at.b;
         const int size = std::max(1, static_cast<int>(DOT_SIZE * ratio_));
-        const int left = static_cast<int>(px * ratio_) - size / 2;
-        const int top = static_cast<int>(py * ratio_) - size / 2;
+        const int left = static_cast<int>(px) - size / 2;
+        const int top = static_cast<int>(py) - size / 2;
         const int x0 = std::max(left, 0), x1 = std::min(left + size, image_.width());
         const int y0 = std::max(top, 0), y1 = std::min(top + size, image_.height());
         for (int y = y0; y < y1; ++y) {
