@@ -9,7 +9,7 @@ status=0
 report() { echo "$1"; status=1; }
 while IFS= read -r hit; do report "relative include: $hit"; done \
   < <(grep -rnE '#include\s*"\.\./' "$src" "$1/sim" || true)
-for layer in core link files ctl; do
+for layer in core link files mqtt ctl; do
   while IFS= read -r hit; do report "widgets in $layer: $hit"; done \
     < <(grep -rnE '#include\s*[<"](Qt(Widgets|Gui|PrintSupport)/|ui_|ui/|qcustomplot|Q(Widget|Application|Label|LineEdit|ComboBox|Dialog|Cursor|Color|Painter|PushButton|TableWidget)[>"])' \
           "$src/$layer" || true)
