@@ -1,8 +1,9 @@
 #include "app/branding.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPixmap>
+
+#include "core/locations.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ void DrawBrandingBlock(QWidget* banner, const QString& programDir) {
     auto* logo = new QLabel(banner);
     logo->setObjectName("PictureLogo");
     logo->move(325, 6);
-    logo->setPixmap(QPixmap(QDir(programDir).filePath(LOGO_FILE)));  // null when missing
+    // An installation's data folder first, then the program's own (a build folder).
+    const QString file = FindFile(LocateFiles(programDir).dataDirs, LOGO_FILE);
+    logo->setPixmap(QPixmap(file));  // null when missing
     logo->adjustSize();
     logo->show();
 }

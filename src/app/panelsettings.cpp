@@ -53,14 +53,16 @@ QString IpKey(int n) { return QString("IP ADDR %1").arg(n); }
 PanelSettings::PanelSettings(QString programDir, MainWindow& window, CommunicationPage& comm,
                              TableAttributes& attributes, RememberedPaths& paths,
                              QLineEdit& idField)
-    : programDir_(std::move(programDir)),
+    : locations_(LocateFiles(programDir)),
       window_(window),
       comm_(comm),
       attributes_(attributes),
       paths_(paths),
       idField_(idField) {}
 
-QString PanelSettings::Path() const { return QDir(programDir_).filePath(PANEL_SETTINGS_FILE); }
+QString PanelSettings::Path() const {
+    return QDir(locations_.settingsDir).filePath(PANEL_SETTINGS_FILE);
+}
 
 bool PanelSettings::Load(IniText& ini) const {
     return ini.ReadFromFile(Path()) &&
@@ -69,7 +71,7 @@ bool PanelSettings::Load(IniText& ini) const {
 
 void PanelSettings::ReadPanelSettings() {
     for (const PathKey& key : PATH_KEYS)
-        paths_.*key.path = QDir(programDir_).filePath(key.fileName);
+        paths_.*key.path = QDir(locations_.newFileDir).filePath(key.fileName);
     attributes_.rowColors = DefaultRowColors();
     sensorId.clear();
     IniText ini;
@@ -141,5 +143,6 @@ bool PanelSettings::WritePanelSettings() {
     ini.PutString(COMMUNICATION, "IP ADRESS", s.ipAddress);
     ini.PutString(COMMUNICATION, "PORT NUMBER", s.portNumber);
     attributes_.WriteTableAttributeSections(ini);
-    return ini.WriteToFile(Path());
+    // The user's config folder may not exist yet.
+    return QDir().mkpath(locations_.settingsDir) && ini.WriteToFile(Path());
 }

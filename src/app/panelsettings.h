@@ -1,9 +1,11 @@
 #pragma once
-// "PanelSettings.cfg" in the program's directory: the operator's working state from
-// one run to the next (window, file paths, IP history, link settings, sensor
-// identification, row attributes).
+// "PanelSettings.cfg" in the program's directory (or, installed, in the user's config
+// folder): the operator's working state from one run to the next (window, file paths,
+// IP history, link settings, sensor identification, row attributes).
 
 #include <QString>
+
+#include "core/locations.h"
 
 class MainWindow;
 class CommunicationPage;
@@ -45,7 +47,7 @@ class PanelSettings {
     bool Load(IniText& ini) const;
     void ApplyGeometry(const IniText& ini);
 
-    QString programDir_;
+    FileLocations locations_;
     MainWindow& window_;
     CommunicationPage& comm_;
     TableAttributes& attributes_;

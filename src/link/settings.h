@@ -23,7 +23,8 @@ int BaudRate(int baudIndex);
 
 // COM port n is COM<n> in the program's directory when that exists (a symlink to
 // any serial device, a by-id name or the simulated sensor's pseudo-terminal),
-// otherwise /dev/ttyS<n-1>.
+// otherwise /dev/ttyS<n-1>. An installed program looks in the user's config folder
+// first (core/locations.h).
 QString ComPortDevice(int comPort, const QString& programDir);
 
 // The decimal value of the leading digits of a port-number text (0 without digits).
