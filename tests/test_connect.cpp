@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 #include "link/iphistory.h"
 #include "link/settings.h"
@@ -82,6 +84,23 @@ TEST(Connect, FailuresAreReportedWithTheirTexts) {
         EXPECT_EQ(rig.Status(), "TIMEOUT!");
         EXPECT_FALSE(rig.program.panels.mainUi.ButtonAccept->isEnabled());
     }
+}
+
+// The sensor's own terminal made unusable for this user, as a serial adapter is for a
+// user outside the group dialout.
+TEST(Connect, ASerialDeviceWithoutPermissionNamesTheDeviceAndTheGroup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may open any device";
+    Rig rig;
+    const QString terminal = QFileInfo(rig.sim.SerialLink()).canonicalFilePath();
+    ASSERT_TRUE(QFile::setPermissions(terminal, {}));
+    rig.SelectSerial();
+    rig.program.comm.TryToConnect();
+    EXPECT_FALSE(rig.program.flags.linkOk);
+    const QString log = rig.Log();
+    EXPECT_TRUE(log.startsWith("TRY TO CONNECT!\nCannot open port\nNo permission to use " +
+                               rig.sim.SerialLink() + " -> " + terminal + " (group "))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("sudo usermod -aG dialout $USER")) << log.toStdString();
 }
 
 TEST(Connect, BaudrateChangeReconnectsAtTheNewRate) {

@@ -1,5 +1,6 @@
 #include "link/link.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,16 @@ QString ComOpenErrorText(int code) {
         default:
             return "RS-232 error!";
     }
+}
+
+QString NoPermissionText(const QString& device) {
+    const QFileInfo target(QFileInfo(device).canonicalFilePath());
+    QString name = device;
+    if (target.filePath() != device) name += " -> " + target.filePath();
+    if (!target.group().isEmpty()) name += " (group " + target.group() + ")";
+    return ComOpenErrorText(-7) + "\nNo permission to use " + name +
+           ".\nSerial ports belong to the group dialout: sudo usermod -aG dialout $USER, "
+           "then log in again.";
 }
 
 QString TcpConnectErrorText(int code) {
@@ -222,7 +233,9 @@ bool SensorLink::OpenSerialDevice(const QString& device) {
     serial_.Close();
     Attach(serial_);
     const int code = serial_.Open(device, BaudRate(settings.baudIndex));
-    if (code < 0) ReportLinkError(ComOpenErrorText(code));
+    if (code < 0)
+        ReportLinkError(serial_.PermissionDenied() ? NoPermissionText(device)
+                                                   : ComOpenErrorText(code));
     return code >= 0;
 }
 

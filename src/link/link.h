@@ -52,6 +52,9 @@ inline const QString NESTED_ORDER =
 // Texts of the serial open and TCP connect result codes.
 QString ComOpenErrorText(int code);
 QString TcpConnectErrorText(int code);
+// The open failure of a device this user may not use: the device, its group and how
+// to get access, after the code's own text.
+QString NoPermissionText(const QString& device);
 
 // Where the payload of a successful answer goes.
 enum class AnswerCopy { None, PayloadWords, Measurement };

@@ -41,7 +41,9 @@ int SerialTransport::Open(const QString& device, qint32 baud) {
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.setReadBufferSize(FRAME_BYTES);
     failed_ = false;
+    permissionDenied_ = false;
     if (!port_.open(QIODevice::ReadWrite)) {
+        permissionDenied_ = port_.error() == QSerialPort::PermissionError;
         const int code = OpenCode(port_.error());
         port_.clearError();
         return code < 0 ? code : -1;

@@ -56,12 +56,15 @@ class SerialTransport : public Transport {
     int Take(int upto) override;
     void Consume(int count) override;
     bool Failed() const override { return failed_ || !port_.isOpen(); }
+    // The last Open failed because this user may not use the device.
+    bool PermissionDenied() const { return permissionDenied_; }
 
   private:
     void OnError(QSerialPort::SerialPortError error);
     QSerialPort port_;
     int taken_ = 0;
     bool failed_ = false;
+    bool permissionDenied_ = false;
 };
 
 // TCP client. The data callback copies arriving bytes straight into the receive
