@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The installed programs, run from a read-only bin folder as a packaged install runs:
+# chromik-scope reaches the simulated sensor through COM1 in the user's config folder,
+# keeps its settings there (nothing beside itself), proposes new files in the home
+# folder and reads its settings back at the next start; a serial device the user may
+# not open is reported with its name and the group dialout.
+#   tests/installed_program.sh BUILD_DIR
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+chmod 755 "$tmp"  # the permission check below runs as another user
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+    chmod -R u+w "$tmp"
+    rm -rf -- "$tmp"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$tmp"/*.log; do [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+    exit 1
+}
+
+DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
+bin=$tmp/root/usr/bin
+chmod a-w "$bin"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config
+config=$XDG_CONFIG_HOME/chromik-scope
+settings=$config/PanelSettings.cfg
+mkdir -p "$HOME" "$config"
+
+: >"$tmp/sim.out"
+"$bin/chromik-sensor-sim" --tcp 127.0.0.1:0 --serial-link "$config/COM1" \
+    --eeprom "$tmp/eeprom.bin" --log-requests "$tmp/requests" >"$tmp/sim.out" 2>"$tmp/sim.log" &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^serial ' "$tmp/sim.out" && break; sleep 0.1; done
+grep -q '^serial ' "$tmp/sim.out" || fail "the simulated sensor did not start"
+port=$(sed -n 's/^tcp //p' "$tmp/sim.out")
+
+# Starts the installed program, waits until it has identified the sensor and read its
+# parameters, and stops it as the desktop does at logout (it saves like the close button).
+run_program() {
+    : >"$tmp/requests"
+    QT_QPA_PLATFORM=offscreen "$bin/chromik-scope" >"$tmp/program.log" 2>&1 &
+    local pid=$!
+    local connected=
+    for _ in $(seq 600); do
+        if [ "$(wc -l <"$tmp/requests")" -ge 3 ] && head -1 "$tmp/requests" | grep -q '^55 07'; then
+            connected=1
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    local status=0
+    wait "$pid" || status=$?
+    [ -n "$connected" ] || fail "$1: the installed program did not connect"
+    [ "$status" -eq 0 ] || fail "$1: the installed program ended with $status"
+}
+value() { sed -n "s/^$1 = //p" "$settings" | tr -d '\r'; }
+
+run_program "first start (COM1 in the config folder)"
+[ -f "$settings" ] || fail "no settings in $config"
+[ ! -e "$bin/PanelSettings.cfg" ] || fail "settings written beside the program"
+[ "$(value 'PARAMETER FILE')" = "\"$HOME/Parameter.ini\"" ] ||
+    fail "parameter file not proposed in the home folder: $(value 'PARAMETER FILE')"
+
+# The operator names the sensor and switches to TCP/IP.
+sed -i -e 's/^PANEL ID: = "[^"]*"/PANEL ID: = "Line 7 sensor 3"/' \
+    -e 's/^COMPROTOCOL = [0-9]*/COMPROTOCOL = 1/' \
+    -e 's/^IP ADRESS = "[^"]*"/IP ADRESS = "127.0.0.1"/' \
+    -e "s/^PORT NUMBER = \"[^\"]*\"/PORT NUMBER = \"$port\"/" "$settings"
+run_program "second start (TCP/IP from the settings)"
+[ "$(value 'PANEL ID:')" = '"Line 7 sensor 3"' ] || fail "the ID was not read back: $(value 'PANEL ID:')"
+[ "$(value COMPROTOCOL)" = 1 ] || fail "the protocol was not read back"
+
+# A serial device this user may not open.
+pty=$(readlink "$config/COM1")
+if [ "$(id -u)" -eq 0 ]; then
+    # Root opens anything: ask as an unprivileged user.
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+    chmod 000 "$pty"
+    as_user=()
+fi
+status=0
+"${as_user[@]}" "$bin/chromik-ctl" identify --device "$pty" >/dev/null 2>"$tmp/ctl.log" || status=$?
+[ "$(id -u)" -eq 0 ] || chmod 600 "$pty"
+[ "$status" -ne 0 ] || fail "chromik-ctl opened a device it may not use"
+grep -qF "No permission to use $pty" "$tmp/ctl.log" || fail "the device is not named"
+grep -qF "dialout" "$tmp/ctl.log" || fail "the group dialout is not named"
+echo "installed program: all checks passed"
