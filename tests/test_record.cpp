@@ -225,6 +225,31 @@ TEST(Recording, TriggeredRecordsEveryFrameAndSwitchesSendingOff) {
     }
 }
 
+TEST(Recording, StoppingWhileAFrameIsOnItsWayIsNoFault) {
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        // Every frame comes in two pieces 150 ms apart, three frames on their way at a
+        // time: the stop order goes out while one is half in.
+        RecordRig r({"--trigger-period", "50", "--frame-fault", "split", "--frame-fault-every",
+                     "1", "--fault-delay", "150"});
+        if (serial) {
+            r.SelectSerial();
+            r.program.comm.TryToConnect();
+            r.sim.ClearRequests();
+        }
+        r.SelectMode(static_cast<int>(RecordMode::Triggered));
+        r.platform.confirmAnswers = {true};
+        QTimer::singleShot(700, &r.program, [&] { r.m.ButtonStopRecord->click(); });
+        r.m.ButtonStartTrigRec->click();
+        EXPECT_FALSE(r.Log().contains("ATTENTION!")) << r.Log().toStdString();
+        EXPECT_FALSE(r.Log().contains("TIMEOUT!")) << r.Log().toStdString();
+        EXPECT_EQ(r.platform.shown.last().text, "File has been saved!");
+        EXPECT_TRUE(r.sim.Requests().last().startsWith("55 1e 00 00 00 00 aa"));
+        EXPECT_GT(DataLines(ReadAll(r.path)), 0);
+        EXPECT_TRUE(r.program.flags.linkOk);
+    }
+}
+
 TEST(Recording, NeverStartsOnAFileItCannotWrite) {
     const QString blocked = "/records.dat/inside.dat";  // inside a file: cannot be created
     for (const char* start : {"ButtonStartRecord", "ButtonStartTrigRec"}) {

@@ -16,6 +16,7 @@ struct FaultCase {
     const char* fault;
     bool ok;
     QString logText;  // the report, without its closing empty line; empty for none
+    QString noted = {};  // what a success leaves in the log
 };
 
 enum class Via { Tcp, Serial };
@@ -67,7 +68,7 @@ TEST_P(TransactTest, ReportsEachOutcome) {
     EXPECT_EQ(p.link.Transact(count), c.fault.ok);
 
     if (c.fault.logText.isEmpty()) {
-        EXPECT_EQ(rig.Log(), "");
+        EXPECT_EQ(rig.Log(), c.fault.noted);
         EXPECT_EQ(rig.Status(), "before");
         EXPECT_TRUE(p.flags.goRunning);
         return;
@@ -85,7 +86,8 @@ TEST_P(TransactTest, ReportsEachOutcome) {
 const FaultCase kFaults[] = {
     {"none", true, ""},
     {"split", true, ""},
-    {"error0", true, ""},
+    // Taken as success, as the program always did; the log shows the code.
+    {"error0", true, "", "ERROR ANSWER CODE 0 TO ORDER 7 (GET FIRMWARE)\n\n"},
     {"empty", true, ""},
     {"header-crc", false, ExpectedText::BAD_HEADER},
     {"sync", false, ExpectedText::BAD_HEADER},
@@ -259,21 +261,57 @@ TEST(ReceiveFrame, AFrameAfterABadOneIsStillRead) {
 TEST(Transact, ErrorAnswersAsTheSensorSendsThem) {
     // Fixed bytes, not frames built from the link's own constants: the simulated sensor
     // shares those, so a code moved there would go unnoticed.
+    const QString named = "ERROR ANSWER CODE %1 TO ORDER 7 (GET FIRMWARE)";
     const struct {
         const char* name;
         QByteArray answer;
-        QString log;  // without its closing empty line; empty: the transaction succeeds
+        bool programOk;  // the program takes codes other than 1 and 2 as success
+        QString programLog;  // without its closing empty line
+        QString scriptLog;   // a script fails on every error answer
     } cases[] = {
-        {"code 0", QByteArray::fromHex("550000000000aad7"), ""},
-        {"code 1", QByteArray::fromHex("550001000000aa1a"), ExpectedText::INVALID_ORDER},
-        {"code 2", QByteArray::fromHex("550002000000aa54"), ExpectedText::CONTROL_UNIT},
-        {"code 3", QByteArray::fromHex("550003000000aa99"), ""},
+        {"code 0", QByteArray::fromHex("550000000000aad7"), true, named.arg(0), named.arg(0)},
+        {"code 1", QByteArray::fromHex("550001000000aa1a"), false, ExpectedText::INVALID_ORDER,
+         ExpectedText::INVALID_ORDER + "\n" + named.arg(1)},
+        {"code 2", QByteArray::fromHex("550002000000aa54"), false, ExpectedText::CONTROL_UNIT,
+         ExpectedText::CONTROL_UNIT + "\n" + named.arg(2)},
+        {"code 3", QByteArray::fromHex("550003000000aa99"), true, named.arg(3), named.arg(3)},
+    };
+    for (const auto& c : cases) {
+        for (const AnswerPolicy policy : {AnswerPolicy::Program, AnswerPolicy::Script}) {
+            const bool script = policy == AnswerPolicy::Script;
+            SCOPED_TRACE(std::string(c.name) + (script ? ", script" : ", program"));
+            ReceiveRig r;
+            r.rig.program.link.policy = policy;
+            r.transport.answers << c.answer;
+            EXPECT_EQ(r.rig.program.link.Request({.order = ORDER_GET_FIRMWARE}),
+                      !script && c.programOk);
+            EXPECT_EQ(r.rig.Log(), (script ? c.scriptLog : c.programLog) + "\n\n");
+            // Only a failure goes through the link's error report.
+            EXPECT_EQ(r.rig.Status() == "TIMEOUT!", script || !c.programOk);
+        }
+    }
+}
+
+TEST(Transact, StoppingTriggeredSendingPassesOverFramesOnTheirWay) {
+    const QByteArray frame = WireFrame(ORDER_TRIGGERED_SEND, 0, Words(20, 7));
+    const QByteArray stopAnswer = WireFrame(ORDER_TRIGGERED_SEND, 0);
+    const struct {
+        const char* name;
+        QByteArray before;  // arrived before the stop order went out
+        QByteArray after;   // arrives behind it
+    } cases[] = {
+        {"half a frame in", frame.left(5), frame.mid(5) + stopAnswer},
+        {"a header in", frame.left(HEADER_BYTES), frame.mid(HEADER_BYTES) + frame + stopAnswer},
+        {"nothing on its way", {}, stopAnswer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReceiveRig r;
-        r.transport.answers << c.answer;
-        EXPECT_EQ(r.rig.program.link.Request({.order = ORDER_GET_FIRMWARE}), c.log.isEmpty());
-        EXPECT_EQ(r.rig.Log(), c.log.isEmpty() ? "" : c.log + "\n\n");
+        SensorLink& link = r.rig.program.link;
+        r.transport.Feed(c.before);
+        r.transport.answers << c.after;
+        EXPECT_TRUE(link.StopTriggeredSending());
+        EXPECT_EQ(r.rig.Log(), "");
+        EXPECT_EQ(r.transport.requests, QList<QByteArray>{QByteArray::fromHex("551e00000000aa9f")});
     }
 }

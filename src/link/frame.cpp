@@ -16,6 +16,44 @@ const std::array<uint8_t, 256>& Crc8Table() {
     return table;
 }
 
+const char* OrderName(uint8_t order) {
+    switch (order) {
+        case ERROR_ANSWER:
+            return "ERROR ANSWER";
+        case ORDER_SEND_PARAMETERS:
+            return "SEND PARAMETERS";
+        case ORDER_GET_PARAMETERS:
+            return "GET PARAMETERS";
+        case ORDER_SAVE_EEPROM:
+            return "SAVE EEPROM";
+        case ORDER_LOAD_EEPROM:
+            return "LOAD EEPROM";
+        case ORDER_GET_FIRMWARE:
+            return "GET FIRMWARE";
+        case ORDER_GET_DATA:
+            return "GET DATA";
+        case ORDER_TRIGGERED_SEND:
+            return "TRIGGERED SEND";
+        case ORDER_CALC_OFFSET:
+            return "CALC OFFSET";
+        case ORDER_SEND_CALIBRATION:
+            return "SEND CALIBRATION";
+        case ORDER_GET_CALIBRATION:
+            return "GET CALIBRATION";
+        case ORDER_SELF_CALIBRATION:
+            return "SELF CALIBRATION";
+        case ORDER_GET_CYCLE_TIME:
+            return "GET CYCLE TIME";
+        case ORDER_SCOPE_SCAN:
+            return "SCOPE SCAN";
+        case ORDER_SET_BAUDRATE:
+            return "SET BAUDRATE";
+        case ORDER_GET_HARDWARE_INFO:
+            return "GET HARDWARE INFO";
+    }
+    return "UNKNOWN";
+}
+
 uint8_t Crc8(const uint8_t* bytes, int start, int count) {
     const auto& table = Crc8Table();
     uint8_t crc = CRC_START;

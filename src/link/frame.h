@@ -31,6 +31,9 @@ enum Order : uint8_t {
     ORDER_GET_HARDWARE_INFO = 194,
 };
 
+// The order's name as the operator reads it ("GET FIRMWARE"), "UNKNOWN" outside the catalogue.
+const char* OrderName(uint8_t order);
+
 // Error codes carried in the param of an ERROR_ANSWER.
 constexpr uint16_t ERROR_UNKNOWN_ORDER = 1;
 constexpr uint16_t ERROR_CONTROL_UNIT = 2;

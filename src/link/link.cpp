@@ -41,6 +41,10 @@ QString NoPermissionText(const QString& device) {
            "then log in again.";
 }
 
+QString ErrorAnswerText(uint8_t order, uint16_t code) {
+    return QString("ERROR ANSWER CODE %1 TO ORDER %2 (%3)").arg(code).arg(order).arg(OrderName(order));
+}
+
 QString TcpConnectErrorText(int code) {
     static const char* const texts[] = {"UnableToRegisterService",
                                         "UnableToEstablishConnection",
@@ -84,7 +88,9 @@ void SensorLink::Attach(Transport& transport) {
 void SensorLink::OnTransportClosed(Transport* source) {
     if (source == &tcp_) flags_.tcpConnected = false;
     // A connection given up for the serial port must not stop the serial session.
-    if (source == active_) ReportLinkError(LinkTexts::SERVER_CLOSED);
+    if (source != active_) return;
+    ReportLinkError(LinkTexts::SERVER_CLOSED);
+    closeReported_ = true;
 }
 
 bool SensorLink::Request(const SensorRequest& r) {
@@ -98,26 +104,56 @@ bool SensorLink::Request(const SensorRequest& r) {
     return true;
 }
 
-bool SensorLink::Transact(int byteCount) {
+bool SensorLink::RefuseNested() {
     // One started from inside another one's wait would overwrite the frames that one
     // waits on: it is refused (the operation token keeps the buttons from asking), and
     // the loops stop rather than ask again and again.
-    if (transacting_) {
-        flags_.goRunning = false;
-        reporter_.AppendLog(LinkTexts::NESTED_ORDER + "\n\n");
-        return false;
+    if (!transacting_) return false;
+    flags_.goRunning = false;
+    reporter_.AppendLog(LinkTexts::NESTED_ORDER + "\n\n");
+    return true;
+}
+
+void SensorLink::StartTransaction(int byteCount, StaleInput stale) {
+    if (stale == StaleInput::Drop) {
+        std::memset(buffers.receive, 0, sizeof buffers.receive);
+        handledBytes_ = 0;
+    } else {
+        active_->Consume(std::exchange(handledBytes_, 0));
     }
-    const QScopedValueRollback busy(transacting_, true);
-    std::memset(buffers.receive, 0, sizeof buffers.receive);
-    handledBytes_ = 0;
-    byteCount = std::clamp(byteCount, 0, FRAME_BYTES);
-    active_->Send(buffers.transmit, byteCount);
-    bool ok = WaitForHeader();
+    closeReported_ = false;
+    active_->Send(buffers.transmit, std::clamp(byteCount, 0, FRAME_BYTES), stale);
+}
+
+bool SensorLink::FinishAnswer(bool ok) {
     if (ok && answer.length > 0) ok = ReadData();
     // What follows a good answer (the first frames of a scope scan) is kept; after a
     // failed one nothing that arrived belongs to a frame that can be trusted.
     handledBytes_ = ok ? HEADER_BYTES + answer.length : active_->Take(FRAME_BYTES);
     return ok;
+}
+
+bool SensorLink::Transact(int byteCount) {
+    if (RefuseNested()) return false;
+    const QScopedValueRollback busy(transacting_, true);
+    StartTransaction(byteCount, StaleInput::Drop);
+    return FinishAnswer(WaitForHeader());
+}
+
+bool SensorLink::StopTriggeredSending() {
+    // An order on a lost link would only wait out its time-out and report the loss again.
+    if (Lost() || RefuseNested()) return false;
+    const QScopedValueRollback busy(transacting_, true);
+    StartTransaction(BuildFrame(buffers, ORDER_TRIGGERED_SEND, 0, 0, 0), StaleInput::Keep);
+    // The answer is a bare header; a frame with a payload is one that was on its way.
+    bool ok = ReceiveHeader();
+    while (ok && answer.length > 0 && answer.order != ERROR_ANSWER) {
+        ok = ReadData();
+        if (!ok) break;
+        active_->Consume(HEADER_BYTES + answer.length);
+        ok = ReceiveHeader();
+    }
+    return FinishAnswer(ok && AcceptAnswer());
 }
 
 bool SensorLink::WaitForBytes(int count, double seconds) {
@@ -128,21 +164,36 @@ bool SensorLink::WaitForBytes(int count, double seconds) {
     return t.Received() >= count && t.Take(count) >= count;
 }
 
-bool SensorLink::WaitForHeader() {
-    if (!WaitForBytes(HEADER_BYTES, answerTimeout)) {
-        ReportLinkError(LinkTexts::TIMEOUT);
-        return false;
-    }
-    if (!CheckHeader()) return false;
+void SensorLink::ReportTimeout() {
+    // The closing has been told as it happened; for a script a time-out behind it adds nothing.
+    if (policy == AnswerPolicy::Script && closeReported_) return;
+    ReportLinkError(LinkTexts::TIMEOUT);
+}
+
+bool SensorLink::ReceiveHeader() {
+    if (WaitForBytes(HEADER_BYTES, answerTimeout)) return CheckHeader();
+    ReportTimeout();
+    return false;
+}
+
+bool SensorLink::WaitForHeader() { return ReceiveHeader() && AcceptAnswer(); }
+
+bool SensorLink::AcceptAnswer() {
     if (answer.order != ERROR_ANSWER) return true;
-    if (answer.param == ERROR_UNKNOWN_ORDER) {
-        ReportLinkError(LinkTexts::INVALID_ORDER);
+    const QString named = ErrorAnswerText(buffers.transmit[1], answer.param);
+    const QString known = answer.param == ERROR_UNKNOWN_ORDER  ? LinkTexts::INVALID_ORDER
+                          : answer.param == ERROR_CONTROL_UNIT ? LinkTexts::CONTROL_UNIT_ERROR
+                                                               : QString();
+    if (policy == AnswerPolicy::Script) {
+        ReportLinkError(known.isEmpty() ? named : known + "\n" + named);
         return false;
     }
-    if (answer.param == ERROR_CONTROL_UNIT) {
-        ReportLinkError(LinkTexts::CONTROL_UNIT_ERROR);
+    if (!known.isEmpty()) {
+        ReportLinkError(known);
         return false;
     }
+    // The program takes any other code as success; the log still shows it.
+    reporter_.AppendLog(named + "\n\n");
     return true;
 }
 
@@ -163,7 +214,7 @@ bool SensorLink::CheckHeader() {
 
 bool SensorLink::ReadData() {
     if (!WaitForBytes(HEADER_BYTES + answer.length, answerTimeout)) {
-        ReportLinkError(LinkTexts::TIMEOUT);
+        ReportTimeout();
         return false;
     }
     if (Crc8(buffers.receive, HEADER_BYTES, answer.length) == answer.dataCrc) return true;
@@ -249,8 +300,13 @@ bool SensorLink::ConnectTcp() {
                                                  TCP_CONNECT_TIMEOUT_MS,
                                                  [this] { return flags_.closeRequested; });
     flags_.tcpConnected = code >= 0;
-    if (code < 0) ReportLinkError(TcpConnectErrorText(code));
-    return code >= 0;
+    if (code >= 0) return true;
+    // The program shows its code's name; a script's log needs the reason.
+    ReportLinkError(policy == AnswerPolicy::Program
+                        ? TcpConnectErrorText(code)
+                        : QString("Cannot connect to %1 port %2: %3")
+                              .arg(settings.ipAddress, settings.portNumber, tcp_.ConnectError()));
+    return false;
 }
 
 void SensorLink::CloseTcp() {

@@ -49,6 +49,16 @@ inline const QString NESTED_ORDER =
     "ATTENTION! \nAN ORDER WAS REFUSED: ANOTHER ONE IS WAITING FOR ITS ANSWER!";
 }  // namespace LinkTexts
 
+// The error answer to an order, named with its code: "ERROR ANSWER CODE 5 TO ORDER 3
+// (SAVE EEPROM)".
+QString ErrorAnswerText(uint8_t order, uint16_t code);
+
+// How the link judges what it gets. The program keeps its operator's rules: an error
+// answer whose code is neither 1 nor 2 passes (its code goes to the log), and a closed
+// connection is followed by the time-out of the order that waited for it. A script
+// trusts its exit status: every error answer fails, and every failure is told once.
+enum class AnswerPolicy { Program, Script };
+
 // Texts of the serial open and TCP connect result codes.
 QString ComOpenErrorText(int code);
 QString TcpConnectErrorText(int code);
@@ -87,6 +97,7 @@ class SensorLink : public QObject {
     LinkSettings settings;
     // Longest wait for the answer header, and again for the payload.
     double answerTimeout = ANSWER_TIMEOUT_S;
+    AnswerPolicy policy = AnswerPolicy::Program;
 
     // Builds the frame, transacts, checks the answer's length and copies its payload.
     // False when any step failed (already reported).
@@ -99,6 +110,10 @@ class SensorLink : public QObject {
     // Waits without time-out for the next unrequested frame until stop() holds or the
     // transport fails. Bytes that follow a frame are kept for the next call.
     ReceiveResult ReceiveFrame(const std::function<bool()>& stop);
+    // ORDER_TRIGGERED_SEND off. Data frames already on their way (a fast trigger, the
+    // rest of a frame split over two reads) are passed over, not taken for its answer.
+    // On a lost link nothing is sent: false, with nothing more reported.
+    bool StopTriggeredSending();
     void ShowLinkError();
     // Report `text` through ShowLinkError.
     void ReportLinkError(const QString& text);
@@ -126,8 +141,20 @@ class SensorLink : public QObject {
     void Attach(Transport& transport);
 
   private:
+    // Refuses a transaction asked for inside another one's wait (logged); true then.
+    bool RefuseNested();
+    // Waits for the answer header and checks it.
+    bool ReceiveHeader();
     bool WaitForHeader();
+    // Reads the payload of a good answer; marks what of the receive frame is handled.
+    bool FinishAnswer(bool ok);
+    // What the answer's order byte says: an ERROR_ANSWER fails as the policy has it.
+    bool AcceptAnswer();
     bool WaitForBytes(int count, double seconds);
+    // The answer did not come in time.
+    void ReportTimeout();
+    // The transmit frame holds an order: written, with a fresh receive frame.
+    void StartTransaction(int byteCount, StaleInput stale);
     void OnTransportClosed(Transport* source);
 
     ProgramFlags& flags_;
@@ -140,4 +167,6 @@ class SensorLink : public QObject {
     // unrequested frame starts behind them.
     int handledBytes_ = 0;
     bool transacting_ = false;
+    // The sensor closed the connection during the current transaction (reported then).
+    bool closeReported_ = false;
 };

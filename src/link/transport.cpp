@@ -65,11 +65,13 @@ void SerialTransport::OnError(QSerialPort::SerialPortError error) {
     }
 }
 
-void SerialTransport::Send(const uint8_t* bytes, int count) {
-    taken_ = 0;
+void SerialTransport::Send(const uint8_t* bytes, int count, StaleInput stale) {
+    if (stale == StaleInput::Drop) taken_ = 0;
     if (!port_.isOpen()) return;
-    failed_ = false;
-    port_.clear(QSerialPort::AllDirections);
+    if (stale == StaleInput::Drop) {
+        failed_ = false;
+        port_.clear(QSerialPort::AllDirections);
+    }
     port_.write(reinterpret_cast<const char*>(bytes), count);
 }
 
@@ -141,6 +143,9 @@ int TcpTransport::Connect(const QString& host, quint16 port, int timeoutMs,
         return 0;
     }
     const int code = settled ? ConnectCode(socket_.error()) : -11;
+    connectError_ = cancelled()  ? QString("interrupted")
+                    : settled    ? socket_.errorString()
+                                 : QString("no answer within %1 s").arg(timeoutMs / 1000.0);
     Close();
     return code;
 }
@@ -151,10 +156,12 @@ void TcpTransport::Close() {
     closing_ = false;
 }
 
-void TcpTransport::Send(const uint8_t* bytes, int count) {
+void TcpTransport::Send(const uint8_t* bytes, int count, StaleInput stale) {
     // Bytes of an earlier, late answer must not be taken as the start of this one.
-    socket_.readAll();
-    receivedCount_ = 0;
+    if (stale == StaleInput::Drop) {
+        socket_.readAll();
+        receivedCount_ = 0;
+    }
     if (IsConnected()) socket_.write(reinterpret_cast<const char*>(bytes), count);
 }
 

@@ -10,12 +10,19 @@
 #include <cstdint>
 #include <functional>
 
+// What becomes of the bytes that arrived before a request goes out.
+enum class StaleInput {
+    Drop,  // nothing before the answer belongs to it
+    Keep,  // unrequested frames may still be on their way: they stay in order
+};
+
 class Transport : public QObject {
     Q_OBJECT
   public:
     explicit Transport(uint8_t* receiveFrame) : frame_(receiveFrame) {}
-    // Starts a new answer: drops stale input, then writes the request.
-    virtual void Send(const uint8_t* bytes, int count) = 0;
+    // Writes a request. With StaleInput::Drop it starts a new answer first: input that
+    // has not been taken is dropped and the frame starts empty.
+    virtual void Send(const uint8_t* bytes, int count, StaleInput stale) = 0;
     // Bytes of the current frame that have arrived (taken or still queued).
     virtual int Received() = 0;
     // Moves what has arrived of receive-frame bytes [0, upto) into the frame (upto is
@@ -51,7 +58,7 @@ class SerialTransport : public Transport {
     int Open(const QString& device, qint32 baud);
     void Close();
     bool IsOpen() const { return port_.isOpen(); }
-    void Send(const uint8_t* bytes, int count) override;
+    void Send(const uint8_t* bytes, int count, StaleInput stale) override;
     int Received() override;
     int Take(int upto) override;
     void Consume(int count) override;
@@ -79,7 +86,9 @@ class TcpTransport : public Transport {
                 const std::function<bool()>& cancelled);
     void Close();
     bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
-    void Send(const uint8_t* bytes, int count) override;
+    // Why the last connect failed, in the system's words ("Host not found").
+    QString ConnectError() const { return connectError_; }
+    void Send(const uint8_t* bytes, int count, StaleInput stale) override;
     int Received() override { return receivedCount_; }
     int Take(int) override { return receivedCount_; }
     void Consume(int count) override;
@@ -91,6 +100,7 @@ class TcpTransport : public Transport {
     void OnDisconnected();
     QTcpSocket socket_;
     int receivedCount_ = 0;
+    QString connectError_;
     bool closing_ = false;
     bool peerClosed_ = false;
 };

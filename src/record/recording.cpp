@@ -305,9 +305,8 @@ void Recording::OnButtonStartTrigRec() {
     if (!RecordFileReady()) return;
     ui_.ButtonStartTrigRec->setStyleSheet(RED_BUTTON);
     RunTriggeredRecording();
-    // The sensor stops sending, whatever ended the loop, unless the link is gone: an
-    // order on it would only wait out its time-out and report the loss a second time.
-    if (!link_.Lost()) link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 0});
+    // The sensor stops sending, whatever ended the loop (not on a lost link).
+    link_.StopTriggeredSending();
     ReportEnd();
     ui_.ButtonStartTrigRec->setStyleSheet(GREY_BUTTON);
 }

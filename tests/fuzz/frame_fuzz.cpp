@@ -41,7 +41,8 @@ class MemoryTransport : public Transport {
 
     // The request goes nowhere: the whole input is the sensor's answer and whatever
     // it sends after it. Only what was held is dropped, as over TCP.
-    void Send(const uint8_t*, int) override {
+    void Send(const uint8_t*, int, StaleInput stale) override {
+        if (stale == StaleInput::Keep) return;
         start_ += static_cast<size_t>(held_);
         held_ = 0;
         Poison(frame_, FRAME_BYTES);

@@ -26,10 +26,12 @@ class MemoryTransport : public Transport {
     // The device fails: no more bytes will come.
     void Break() { broken_ = true; }
 
-    void Send(const uint8_t* bytes, int count) override {
+    void Send(const uint8_t* bytes, int count, StaleInput stale) override {
         requests << QByteArray(reinterpret_cast<const char*>(bytes), count);
-        held_ = 0;
-        waiting_.clear();
+        if (stale == StaleInput::Drop) {
+            held_ = 0;
+            waiting_.clear();
+        }
         if (!answers.isEmpty()) Feed(answers.takeFirst());
     }
     int Received() override { return held_; }
