@@ -179,7 +179,7 @@ TEST(MqttOutbox, TakenBackFramesComeFirstAndTheEndDropsTheRest) {
     box.Lose();
     box.DropAll();
     const FrameCounts& c = box.Counts();
-    EXPECT_EQ(c.read, 4u);
+    EXPECT_EQ(c.read, 5u);
     EXPECT_EQ(c.dropped, 4u);
     EXPECT_EQ(c.skipped, 1u);
     EXPECT_EQ(c.lost, 1u);

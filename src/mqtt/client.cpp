@@ -33,6 +33,14 @@ constexpr qint64 ATTEMPT_LIMIT_MS = 10000;
 
 MqttClient* Self(void* self) { return static_cast<MqttClient*>(self); }
 
+// Signals from inside the library's callbacks are delivered once it has returned: a
+// message published in reply is then written at once, never left queued inside a
+// callback (with TLS the library may not ask for the socket's writability for it).
+template <typename F>
+void Later(MqttClient* client, F emitSignal) {
+    QMetaObject::invokeMethod(client, emitSignal, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 MqttClient::MqttClient(MqttSettings settings) : settings_(std::move(settings)) {
@@ -128,7 +136,9 @@ void MqttClient::UpdateWriteWatch() {
 
 void MqttClient::Service() {
     if (!mosq_ || socket_ < 0) return;
-    const int rc = mosquitto_loop(mosq_, 0, 1);
+    int rc = mosquitto_loop(mosq_, 0, 1);
+    // What a callback queued goes out now, whatever the library says it wants.
+    if (rc == MOSQ_ERR_SUCCESS && connected_) rc = mosquitto_loop_write(mosq_, 1);
     if (!refusedReason_.isEmpty()) {
         readable_.reset();
         writable_.reset();
@@ -180,11 +190,9 @@ bool MqttClient::Busy() const { return mosq_ && mosquitto_want_write(mosq_); }
 bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain,
                          int* mid) {
     if (!connected_) return false;
-    publishing_ = true;
     const int rc = mosquitto_publish(mosq_, mid, topic.toUtf8().constData(),
                                      static_cast<int>(payload.size()), payload.constData(), qos,
                                      retain);
-    publishing_ = false;
     UpdateWriteWatch();
     return rc == MOSQ_ERR_SUCCESS;
 }
@@ -202,7 +210,7 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
     if (rc == 0) {
         client->connected_ = true;
         client->backoffMs_ = 1000;
-        emit client->Connected();
+        Later(client, [client] { emit client->Connected(); });
         return;
     }
     const QString text = "connection refused: " + QString::fromUtf8(mosquitto_connack_string(rc));
@@ -223,20 +231,19 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc) {
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
     MqttClient* client = Self(self);
-    // Written at once inside Publish: told once the caller knows the message's id.
-    if (client->publishing_)
-        QMetaObject::invokeMethod(client, [client, mid] { emit client->Delivered(mid); },
-                                  Qt::QueuedConnection);
-    else
-        emit client->Delivered(mid);
+    // Also written at once inside Publish: told once the caller knows the message's id.
+    Later(client, [client, mid] { emit client->Delivered(mid); });
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
     // A retained command would run again at every start of the publisher.
     if (message->retain || message->payloadlen < 0) return;
-    emit Self(self)->MessageArrived(
-        QString::fromUtf8(message->topic),
-        QByteArray(static_cast<const char*>(message->payload), message->payloadlen));
+    MqttClient* client = Self(self);
+    Later(client, [client, topic = QString::fromUtf8(message->topic),
+                   payload = QByteArray(static_cast<const char*>(message->payload),
+                                        message->payloadlen)] {
+        emit client->MessageArrived(topic, payload);
+    });
 }
 
 void MqttClient::OnLog(mosquitto*, void* self, int level, const char* text) {

@@ -92,7 +92,6 @@ class MqttClient : public QObject {
     qint64 attemptStarted_ = 0;
     bool connected_ = false;
     bool stopped_ = false;
-    bool publishing_ = false;  // inside mosquitto_publish
     QString lostReason_;    // set by a callback, acted on once the library returned
     QString refusedReason_;
     QString lastError_;     // the library's last error log line (TLS reasons)

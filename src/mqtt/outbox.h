@@ -23,7 +23,10 @@ class Outbox {
     // A frame read: kept, pushing the oldest waiting one out when full (dropped).
     void Add(OutMessage message);
     // A frame read and left out by --max-rate.
-    void Skip() { ++counts_.skipped; }
+    void Skip() {
+        ++counts_.read;
+        ++counts_.skipped;
+    }
     // A request that brought no whole frame.
     void Lose() { ++counts_.lost; }
     bool HasWaiting() const { return !waiting_.empty(); }

@@ -24,6 +24,8 @@ class SimProcess {
     void ClearRequests() const;
     // Stops the sensor and starts it again with the same files and arguments.
     void Restart();
+    // The sensor's process, to silence it (SIGSTOP) and revive it (SIGCONT).
+    qint64 Pid() const { return process_.processId(); }
 
   private:
     void Start();
