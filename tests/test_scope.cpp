@@ -452,6 +452,26 @@ TEST(ScopePrint, ReportAsPdf) {
     }
 }
 
+// At the default size the report shows the deltas whole, as the panel does.
+TEST(ScopePrint, DeltasPrintedWholeAtTheDefaultSize) {
+    ScopeRig r;
+    r.program.window.show();
+    r.program.window.resize(790, 548);
+    r.m.TabMain1->setCurrentIndex(PAGE_SCOPE_SETTINGS);
+    r.program.scope.cycleTimeMs = 0.2;
+    r.program.scopeDisplay.SetCursor(0, 10, 2020);
+    r.program.scopeDisplay.SetCursor(1, 33, 1010);
+    ASSERT_EQ(r.s.DispDeltaX->text(), "4.600");
+    ASSERT_EQ(r.s.DispDeltaY->text(), "1010");
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    r.platform.printerAnswers = {dir.filePath("report.pdf")};
+    r.s.ButtonPrintScopeGraph->click();
+    const QStringList words = PdfText(dir.filePath("report.pdf")).simplified().split(' ');
+    EXPECT_TRUE(words.contains("4.600")) << words.join(' ').toStdString();
+    EXPECT_TRUE(words.contains("1010"));
+}
+
 TEST(ScopePrint, CancelPrintsNothingAndAFailureSaysSo) {
     ScopeRig r;
     r.Show();

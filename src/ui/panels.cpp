@@ -1,6 +1,17 @@
 #include "ui/panels.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 
 namespace {
@@ -22,6 +33,133 @@ constexpr const char* MAIN_TABS_STYLE =
     "QTabBar { font-size: 8pt; } QTabBar::tab { padding: 4px 3px; border: 1px solid #A0A0A0; "
     "background: #E4E4E4; } QTabBar::tab:selected { background: #FFFFFF; font-weight: bold; }";
 
+// The widest text each display must show whole. Most show a 16-bit word, signed or
+// not; the scope's times and the texts are named here.
+constexpr const char* LARGEST_WORD = "-32768";
+const struct {
+    const char* display;
+    const char* largest;
+} LARGEST_VALUES[] = {
+    {"DispCycleTime", "9999999999"}, {"DispScanFreq", "9999999999"},
+    {"DispDeltaX", "9999999999"},    {"DispStatus", "TIMEOUT!"},
+    {"DispComPort", "COM255"},       {"DispIpAdress", "255.255.255.255"},
+    {"DispRecordLoss", "99999 records not saved"},
+};
+
+QString LargestValueOf(const QLineEdit* display) {
+    for (const auto& v : LARGEST_VALUES)
+        if (display->objectName() == QLatin1String(v.display)) return v.largest;
+    return LARGEST_WORD;
+}
+
+// A field the operator cannot type into: drawn on the window's colour like a display,
+// never narrower than its largest value (a cut number would read as another number).
+void ShowAsDisplay(QLineEdit* display) {
+    QPalette palette = display->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    display->setPalette(palette);
+    const QString largest = LargestValueOf(display);
+    display->setProperty("largestValue", largest);
+    constexpr int TEXT_MARGIN = 2;  // the field's own room on either side of its text
+    const QMargins m = display->textMargins();
+    const QSize text(display->fontMetrics().horizontalAdvance(largest) + 2 * TEXT_MARGIN +
+                         m.left() + m.right(),
+                     display->fontMetrics().height());
+    QStyleOptionFrame option;
+    option.initFrom(display);
+    option.lineWidth =
+        display->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, display);
+    display->setMinimumWidth(
+        display->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, display).width());
+}
+
+// Widgets Qt builds from parts take the focus as one stop; their parts come along.
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// The controls of a panel in the order an operator reads them: the items of each
+// layout in their places (a grid by row, then column; a form by row, label first;
+// a box along its direction), nested layouts and containers where they stand.
+class ReadingOrder {
+  public:
+    QList<QWidget*> stops;
+
+    void Add(QWidget* w) {
+        if (w->isWindow() && !stops.isEmpty()) return;  // popups order their own controls
+        if (seen_.contains(w)) return;
+        seen_.insert(w);
+        const bool leaf = IsControl(w) || w->findChildren<QWidget*>().isEmpty();
+        if (leaf) {
+            if (w->focusPolicy() & Qt::TabFocus) stops << w;
+            return;
+        }
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            stops << tabs->tabBar();
+            for (int i = 0; i < tabs->count(); ++i) Add(tabs->widget(i));
+            return;
+        }
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            if (area->widget()) Add(area->widget());
+            return;
+        }
+        if (w->layout()) Add(w->layout());
+        // Children outside any layout, in the order they were made.
+        for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow()) Add(child);
+    }
+
+  private:
+    struct Placed {
+        int row, column;
+        QLayoutItem* item;
+    };
+
+    void Add(QLayout* layout) {
+        QList<Placed> items;
+        for (int i = 0; i < layout->count(); ++i) items.append({0, i, layout->itemAt(i)});
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            for (int i = 0; i < grid->count(); ++i) {
+                int rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(i, &items[i].row, &items[i].column, &rowSpan, &columnSpan);
+            }
+        } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+            for (int i = 0; i < form->count(); ++i) {
+                QFormLayout::ItemRole role{};
+                form->getItemPosition(i, &items[i].row, &role);
+                items[i].column = role == QFormLayout::FieldRole ? 1 : 0;
+            }
+        } else if (auto* box = qobject_cast<QBoxLayout*>(layout);
+                   box && (box->direction() == QBoxLayout::RightToLeft ||
+                           box->direction() == QBoxLayout::BottomToTop)) {
+            std::reverse(items.begin(), items.end());
+        }
+        std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+            return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+        });
+        for (const Placed& p : items) {
+            if (QWidget* w = p.item->widget()) Add(w);
+            if (QLayout* l = p.item->layout()) Add(l);
+        }
+    }
+
+    QSet<QWidget*> seen_;
+};
+
+// Tab walks a panel in reading order; a text box passes Tab on instead of typing it.
+void SetReadingTabOrder(QWidget* panel) {
+    ReadingOrder order;
+    order.Add(panel);
+    for (int i = 1; i < order.stops.size(); ++i)
+        QWidget::setTabOrder(order.stops[i - 1], order.stops[i]);
+    for (QPlainTextEdit* box : panel->findChildren<QPlainTextEdit*>()) box->setTabChangesFocus(true);
+    // A page that scrolls follows the focus of its controls; it is no stop of its own.
+    for (QScrollArea* area : panel->findChildren<QScrollArea*>()) area->setFocusPolicy(Qt::NoFocus);
+}
+
 }  // namespace
 
 Panels::Panels(QWidget* mainWindow) : mainp(mainWindow) {
@@ -34,6 +172,12 @@ Panels::Panels(QWidget* mainWindow) : mainp(mainWindow) {
          {&datap.widget, &graphp.widget, &teachp1.widget, &teachp2.widget, &scopep.widget})
         mainUi.ChildArea->addWidget(child);
     passwordp.widget.setParent(mainp, Qt::Dialog);
+    for (QWidget* panel : All())
+        for (QLineEdit* field : panel->findChildren<QLineEdit*>())
+            if (field->isReadOnly()) ShowAsDisplay(field);
+    for (QWidget* window : {mainp, &colbigp.widget, &grpbigp.widget,
+                            static_cast<QWidget*>(&passwordp.widget)})
+        SetReadingTabOrder(window);
 }
 
 void Panels::ShowChildPanel(QWidget* p) {
