@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabBar>
@@ -86,14 +87,20 @@ TEST(Accessibility, NamesOfProgramControls) {
         {"EditGridHold", "Hold table"},
         {"GridTP1Values", "TP 1 Values table"},
         {"DispMinMaxRGB0", "Min Max RGB 0 display"},
-        {"Disp2DPageRed", "2D Page Red display"},
+        {"Disp2DPageRed", "R"},  // the label left of it
         {"Graph3DXY", "3D XY graph"},
         {"GraphRGB3D", "RGB 3D graph"},
         {"LedTrig", "Trig indicator"},
         // A tab control is named for what it is, not for its current page.
         {"TabMain1", "Main 1 tabs"},
-        // A prefix that names no kind of control leaves the object name.
-        {"PanelGraphGraph0", "PanelGraphGraph0"},
+        // Combo boxes by their label, not by the value they show.
+        {"EditEvalmode", "EVAL. MODE"},
+        {"EditDigOutmode", "DIG. OUTMODE"},
+        // The label left of the field in a grid row.
+        {"EditTP1ValueCto", "VALUE CTO"},
+        // The record chart's panes, one shown at a time.
+        {"PanelGraphGraph0", "Record chart red"},
+        {"PanelGraphGraph6", "Record chart temperature"},
     };
     for (const auto& c : cases) {
         QWidget* control = FindControl(rig.program, c.control);
@@ -102,6 +109,28 @@ TEST(Accessibility, NamesOfProgramControls) {
     }
     // Typing into the editable address box happens in its line edit.
     EXPECT_EQ(rig.program.panels.mainUi.StringIpAdress->lineEdit()->accessibleName(), "IP ADDRESS");
+}
+
+// Every control an operator operates or reads, help or not, on every page: a name a
+// person would say, not its current value and not an object name run together.
+TEST(Accessibility, EveryControlOfEveryPageHasANameMadeOfWords) {
+    Rig rig;
+    const QRegularExpression runTogether("[a-z][A-Z]|[A-Za-z][0-9]|^$");
+    int controls = 0;
+    QSet<QWidget*> seen;
+    for (QWidget* root : rig.program.panels.All())
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!IsOperable(w) || seen.contains(w)) continue;
+            seen.insert(w);
+            ++controls;
+            const QString name = w->accessibleName();
+            const std::string what = w->objectName().toStdString() + ": \"" + name.toStdString() + "\"";
+            EXPECT_FALSE(name.contains(runTogether)) << what;
+            EXPECT_NE(name, w->objectName()) << what;
+            if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->count() > 0)
+                EXPECT_NE(name, combo->currentText()) << what;
+        }
+    EXPECT_GT(controls, 150);
 }
 
 // Captions as a designer may write them: mnemonics, rich text, a buddy label, a

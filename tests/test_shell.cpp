@@ -1,8 +1,14 @@
 // The program shell: start-up state, panels, main tab events, help popups.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -11,6 +17,7 @@
 
 #include "app/helptexts.h"
 #include "support/rig.h"
+#include "ui/platform.h"
 
 TEST(StartUp, ConnectsWithDefaultsAndShowsTheParameterPage) {
     Rig rig({"--firmware", "FW"});
@@ -312,4 +319,163 @@ TEST(RightClicks, EveryTargetTakesItsOwnClicksAndNoParentsHelp) {
         if (menu) menu->close();
         EXPECT_TRUE(c.effect(rig));
     }
+}
+
+// A right click through the window, as the window system delivers it: Qt finds the
+// widget below the pointer (a spin box's text field, a combo box's text field, a tab
+// bar) and raises the context-menu event there.
+TEST(RightClicks, EveryVisibleControlShowsItsHelpAlsoOnItsTextField) {
+    Rig rig;
+    Program& p = rig.program;
+    p.window.show();
+    p.window.resize(1280, 1000);
+    p.panels.mainUi.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, true);
+    QStringList clicked;
+    for (int t = 0; t < HELP_TABLE_COUNT; ++t) {
+        const HelpTable& table = HELP_TABLES[t];
+        for (int i = 0; i < table.count; ++i) {
+            QWidget* control = Control(p, table.entries[i].control);
+            ASSERT_NE(control, nullptr) << table.entries[i].control;
+            if (control->isWindow()) continue;  // the big displays hide on a right click
+            Reveal(control);
+            QWidget* part = PartUnderPointer(control);
+            if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+                part = combo->lineEdit();
+            if (!part->isVisible()) continue;  // hidden in the current modes
+            QApplication::processEvents();
+            rig.platform.shown.clear();
+            QWidget* window = part->window();
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                              part->mapTo(window, part->rect().center()));
+            SCOPED_TRACE(table.entries[i].control);
+            ASSERT_EQ(rig.platform.shown.size(), 1);
+            EXPECT_EQ(rig.platform.shown[0].text, QString::fromUtf8(table.entries[i].text));
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "an edit menu opened";
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+            clicked << control->objectName();
+        }
+    }
+    // Spin boxes and editable fields of the main pages and the panels were among them.
+    for (const char* name : {"EditScanRate", "EditCFR", "EditNo", "StringPortNumber", "EditID",
+                             "DispDeltaX", "EditScopeSignal"})
+        EXPECT_TRUE(clicked.contains(name)) << name;
+}
+
+// A number the operator cannot change looks like a display: not typed into, no edit
+// cursor, drawn on the window's colour instead of an input field's.
+TEST(Displays, ReadOnlyAndDrawnLikeDisplays) {
+    Rig rig;
+    Program& p = rig.program;
+    const QColor input = p.panels.mainUi.EditID->palette().color(QPalette::Base);
+    int displays = 0;
+    for (QWidget* root : p.panels.All())
+        for (QLineEdit* field : root->findChildren<QLineEdit*>(QRegularExpression("^Disp"))) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            EXPECT_TRUE(field->isReadOnly());
+            EXPECT_EQ(field->cursor().shape(), Qt::ArrowCursor);
+            EXPECT_NE(field->palette().color(QPalette::Base), input);
+            ++displays;
+        }
+    EXPECT_GT(displays, 50);
+    QLineEdit* power = p.panels.mainUi.DispPowerValue;
+    p.window.show();
+    Reveal(power);
+    power->setFocus();
+    QTest::keyClicks(power, "9");
+    EXPECT_EQ(power->text(), "500");
+}
+
+TEST(ComPortList, ResolvesTheNamesEachTimeTheListOpens) {
+    Rig rig;
+    Program& p = rig.program;
+    QComboBox* list = p.panels.mainUi.EditSelectComPort;
+    p.window.show();
+    Reveal(list);
+    const int selected = list->currentData().toInt();
+    const QString link = QDir(rig.sim.Dir()).filePath("COM7");
+    ASSERT_FALSE(QFile::exists(link));
+    EXPECT_EQ(list->itemText(6), "COM7   /dev/ttyS6");
+    // A link made after the page was built, by mouse; removed again, by key.
+    ASSERT_TRUE(QFile::link("/dev/null", link));
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_EQ(list->itemText(6), "COM7   /dev/null");
+    list->hidePopup();
+    QFile::remove(link);
+    QTest::keyClick(list, Qt::Key_F4);
+    EXPECT_EQ(list->itemText(6), "COM7   /dev/ttyS6");
+    list->hidePopup();
+    EXPECT_EQ(list->currentData().toInt(), selected);
+}
+
+// Tab walks every page in reading order, leaves the comment box, and visits every
+// control it can reach once before it comes round again.
+TEST(Keyboard, TabWalksEveryPageInReadingOrderWithoutATrap) {
+    Rig rig;
+    Program& p = rig.program;
+    Panels& panels = p.panels;
+    Ui::MAINP& m = panels.mainUi;
+    p.window.show();
+    p.window.resize(1280, 1000);
+    m.EditScopeComment->setPlainText("comment");
+    const auto control = [](QWidget* w) {
+        QWidget* parent = w->parentWidget();
+        return qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ? parent
+                                                                                            : w;
+    };
+    for (int page = 0; page < m.TabMain1->count(); ++page) {
+        if (!m.TabMain1->isTabVisible(page)) continue;
+        m.TabMain1->setCurrentIndex(page);
+        QApplication::processEvents();
+        SCOPED_TRACE(m.TabMain1->tabText(page).toStdString());
+        m.TabMain1->tabBar()->setFocus();
+        QList<QWidget*> walked{m.TabMain1->tabBar()};
+        for (int step = 0; step < 400; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = control(QApplication::focusWidget());
+            if (now == walked.first()) break;
+            ASSERT_FALSE(walked.contains(now)) << "came back to " << now->objectName().toStdString()
+                                               << " after " << walked.last()->objectName().toStdString();
+            walked << now;
+        }
+        ASSERT_EQ(control(QApplication::focusWidget()), walked.first()) << "Tab never came round";
+        // Never back up and to the left: rows run left to right, then down; a column
+        // beside another starts again at the top.
+        for (int i = 1; i < walked.size(); ++i) {
+            const QPoint a = walked[i - 1]->mapToGlobal(QPoint(0, 0));
+            const QPoint b = walked[i]->mapToGlobal(QPoint(0, 0));
+            EXPECT_FALSE(b.y() < a.y() - 4 && b.x() < a.x() - 4)
+                << walked[i - 1]->objectName().toStdString() << " -> "
+                << walked[i]->objectName().toStdString();
+        }
+        for (QWidget* w : p.window.findChildren<QWidget*>()) {
+            const bool stop = w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                              w->focusProxy() == nullptr && control(w) == w &&
+                              !qobject_cast<QScrollArea*>(w) && w->findChildren<QWidget*>().isEmpty();
+            if (stop) EXPECT_TRUE(walked.contains(w)) << "never reached: " << w->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(m.EditScopeComment->toPlainText(), "comment") << "Tab typed into the comment";
+}
+
+// F9 to F12 after a popup: the help of a control shown by the real popups, closed again.
+TEST(Keyboard, FunctionKeysWorkAfterAPopupCloses) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    QtPlatform platform;
+    Program p(platform, sim.Dir());
+    platform.SetParent(&p.window);
+    p.window.show();
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    int stops = 0;
+    QObject::connect(p.panels.mainUi.ButtonStop, &QPushButton::clicked, [&] { ++stops; });
+    QTimer::singleShot(100, [] {
+        if (QWidget* popup = QApplication::activeModalWidget()) popup->close();
+    });
+    QPushButton* get = p.panels.mainUi.ButtonGet;
+    QTest::mouseClick(p.window.windowHandle(), Qt::RightButton, {},
+                      get->mapTo(&p.window, get->rect().center()));
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(p.window.windowHandle(), Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stops == 1; }, 2000));
 }

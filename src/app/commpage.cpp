@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -74,6 +75,9 @@ CommunicationPage::CommunicationPage(Panels& panels, SensorLink& link, ProgramFl
     connect(ui_.StringPortNumber, &QLineEdit::editingFinished, this,
             [this] { ui_.ButtonAccept->setEnabled(false); });
     data_.DispStatus->installEventFilter(this);
+    // A link made or removed while the page is open (a sensor restarted, an adapter
+    // plugged in) shows when the list opens.
+    ui_.EditSelectComPort->installEventFilter(this);
     report_.DimLinkButtons();
 }
 
@@ -216,7 +220,26 @@ void CommunicationPage::OnButtonChangeBaudrate() {
     ChangeBaudrate();
 }
 
+namespace {
+
+// The presses with which a combo box opens its list.
+bool OpensList(const QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool alt = key->modifiers() & Qt::AltModifier;
+    return key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space ||
+           (alt && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
+}
+
+}  // namespace
+
 bool CommunicationPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.EditSelectComPort) {
+        if (OpensList(event)) RefreshComPortList();
+        return false;
+    }
     if (watched != data_.DispStatus) return false;
     // No text menu on the status line: it would take the second click of the right
     // double click that empties the log.

@@ -44,6 +44,7 @@ Program::Program(Platform& platform, QString programDir)
         const HelpTable& t = HELP_TABLES[i];
         missingHelp_ += help.Install(panels.All(), t.entries, t.count, t.title);
     }
+    help.NameTheRest(panels.All());
     connect(&commandBar, &CommandBar::SendRequested, this, [this] { transfer.SendParameters(); });
     connect(&commandBar, &CommandBar::GetRequested, this, [this] { transfer.GetParameters(); });
     connect(&commandBar, &CommandBar::GoRequested, this, &Program::OnButtonGo);

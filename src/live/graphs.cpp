@@ -178,7 +178,13 @@ RecordChart::RecordChart(Ui::GRAPHP& ui)
       replot_([this] {
           for (int s = 0; s < RECORD_SIGNALS; ++s) Draw(s);
       }) {
+    // Only one pane shows at a time; a screen reader says which.
+    static const char* const PANE_NAMES[RECORD_SIGNALS] = {
+        "Record chart red",       "Record chart green", "Record chart blue",
+        "Record chart x",         "Record chart y",     "Record chart intensity",
+        "Record chart temperature"};
     for (int s = 0; s < RECORD_SIGNALS; ++s) {
+        plots_[s]->setAccessibleName(PANE_NAMES[s]);
         graphs_[s] = plots_[s]->addGraph();
         graphs_[s]->setPen(QPen(Colour(SIGNAL_COLOURS[s]), 1.5));
     }

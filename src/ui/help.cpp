@@ -1,12 +1,15 @@
 #include "ui/help.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -33,20 +36,33 @@ QString PlainCaption(QString text) {
 }
 
 QString TextOfLabel(const QWidget* label) {
+    if (!label) return {};
     if (auto* l = qobject_cast<const QLabel*>(label)) return PlainCaption(l->text());
     if (auto* b = qobject_cast<const QAbstractButton*>(label)) return PlainCaption(b->text());
     return {};
 }
 
-// The label of the form row whose field is `control`, searched through the
-// layouts of its parent (forms sit nested inside boxes and grids).
-QString FormRowLabel(const QLayout* layout, const QWidget* control) {
+// The label that names `control` in the layouts of its parent (nested inside boxes and
+// grids): its form row's label, the label left of it in a grid row, or the label
+// just before it in a row of controls.
+QString LabelBeside(const QLayout* layout, const QWidget* control) {
     if (!layout) return {};
+    auto* field = const_cast<QWidget*>(control);
     if (auto* form = qobject_cast<const QFormLayout*>(layout))
-        if (QWidget* label = form->labelForField(const_cast<QWidget*>(control)))
-            return TextOfLabel(label);
+        if (QWidget* label = form->labelForField(field)) return TextOfLabel(label);
+    if (const int index = layout->indexOf(field); index >= 0) {
+        QLayoutItem* before = nullptr;
+        if (auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            if (column > 0) before = grid->itemAtPosition(row, column - 1);
+        } else if (qobject_cast<const QBoxLayout*>(layout) && index > 0) {
+            before = layout->itemAt(index - 1);
+        }
+        return before ? TextOfLabel(qobject_cast<QLabel*>(before->widget())) : QString();
+    }
     for (int i = 0; i < layout->count(); ++i)
-        if (QString text = FormRowLabel(layout->itemAt(i)->layout(), control); !text.isEmpty())
+        if (QString text = LabelBeside(layout->itemAt(i)->layout(), control); !text.isEmpty())
             return text;
     return {};
 }
@@ -62,7 +78,7 @@ QString Caption(const QWidget* control) {
     for (const QLabel* label : control->window()->findChildren<QLabel*>())
         if (label->buddy() == control)
             if (caption = TextOfLabel(label); !caption.isEmpty()) return caption;
-    if (control->parentWidget()) return FormRowLabel(control->parentWidget()->layout(), control);
+    if (control->parentWidget()) return LabelBeside(control->parentWidget()->layout(), control);
     return {};
 }
 
@@ -137,20 +153,35 @@ bool IsPanelControl(const QWidget* w) {
 
 // Screen readers and UI automation find the control by its name and read the same
 // help the tooltip shows.
+void SetAccessibleName(QWidget* control) {
+    if (!control->accessibleName().isEmpty()) return;
+    QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control);
+    if (name.isEmpty()) name = RoleName(control->objectName());
+    control->setAccessibleName(name);
+    // Typing happens in an editable combo's own text field: it answers to the same name.
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        if (combo->lineEdit()->accessibleName().isEmpty())
+            combo->lineEdit()->setAccessibleName(name);
+}
+
 void SetAccessibleText(QWidget* control, const QString& help) {
-    if (control->accessibleName().isEmpty()) {
-        QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control);
-        if (name.isEmpty()) name = RoleName(control->objectName());
-        control->setAccessibleName(name);
-        // Typing happens in an editable combo's own text field: it answers to the same name.
-        if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
-            if (combo->lineEdit()->accessibleName().isEmpty())
-                combo->lineEdit()->setAccessibleName(name);
-    }
+    SetAccessibleName(control);
     control->setAccessibleDescription(help);
 }
 
 }  // namespace
+
+// What an operator operates or reads, as opposed to captions and the boxes and pages
+// that hold them.
+bool IsOperable(const QWidget* w) {
+    if (!IsPanelControl(w)) return false;
+    if (qobject_cast<const QScrollArea*>(w)) return false;
+    for (const char* kind : {"QAbstractButton", "QAbstractSpinBox", "QComboBox", "QLineEdit",
+                             "QAbstractSlider", "QAbstractScrollArea", "QTabWidget",
+                             "QProgressBar", "QCustomPlot"})
+        if (w->inherits(kind)) return true;
+    return false;
+}
 
 QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* entries, int count,
                                 const QString& title) {
@@ -172,9 +203,12 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
         // A plain container (a group of displays) answers for all of its parts.
         if (control->metaObject() == &QWidget::staticMetaObject)
             targets << control->findChildren<QWidget*>();
-        // An editable combo box is clicked on its text field.
+        // An editable combo box and a spin box are clicked on their text field, which
+        // would otherwise open its own edit menu.
         if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
             targets << combo->lineEdit();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+            if (auto* field = spin->findChild<QLineEdit*>()) targets << field;
         const QString text = QString::fromUtf8(entries[i].text);
         SetAccessibleText(control, text.trimmed());
         for (QWidget* target : targets) {
@@ -185,6 +219,12 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
         }
     }
     return missing;
+}
+
+void HelpPopups::NameTheRest(const QList<QWidget*>& roots) {
+    for (QWidget* root : roots)
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if (IsOperable(w)) SetAccessibleName(w);
 }
 
 bool HelpPopups::eventFilter(QObject* watched, QEvent* event) {

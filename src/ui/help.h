@@ -16,6 +16,10 @@ struct HelpEntry {
     const char* text;
 };
 
+// A control an operator operates or reads (a button, a field, a list, a graph, a
+// table), not a caption or a box that holds controls.
+bool IsOperable(const QWidget* w);
+
 class HelpPopups : public QObject {
     Q_OBJECT
   public:
@@ -25,6 +29,9 @@ class HelpPopups : public QObject {
     // accessible name gets one from its caption, else from its object name.
     QStringList Install(const QList<QWidget*>& roots, const HelpEntry* entries, int count,
                         const QString& title);
+    // Names every control under `roots` that has no name yet, as Install does: a screen
+    // reader would otherwise read a combo box's current value or nothing.
+    void NameTheRest(const QList<QWidget*>& roots);
     // The popup title and text a right click on w shows (empty when w has none).
     QPair<QString, QString> HelpOf(const QObject* w) const { return help_.value(w); }
 

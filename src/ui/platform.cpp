@@ -22,16 +22,38 @@ BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 QDateTime Platform::Now() const { return QDateTime::currentDateTime(); }
 
+namespace {
+
+// Closing a popup does not always give the window below it back the keyboard (not
+// without a window manager, for one), and the command bar's F9 to F12 would go nowhere.
+class ReturnFocusOnClose {
+  public:
+    explicit ReturnFocusOnClose(QWidget* window) : window_(window) {}
+    ~ReturnFocusOnClose() {
+        if (window_) window_->activateWindow();
+    }
+    ReturnFocusOnClose(const ReturnFocusOnClose&) = delete;
+    ReturnFocusOnClose& operator=(const ReturnFocusOnClose&) = delete;
+
+  private:
+    QWidget* window_;
+};
+
+}  // namespace
+
 void QtPlatform::Message(const QString& title, const QString& text) {
+    const ReturnFocusOnClose back(parent_);
     QMessageBox::information(parent_, title, text);
 }
 
 bool QtPlatform::Confirm(const QString& title, const QString& text) {
+    const ReturnFocusOnClose back(parent_);
     return QMessageBox::question(parent_, title, text) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtPlatform::Prompt(const QString& title, const QString& text,
                                           int maxChars) {
+    const ReturnFocusOnClose back(parent_);
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(title);
     dialog.setLabelText(text);
@@ -42,12 +64,14 @@ std::optional<QString> QtPlatform::Prompt(const QString& title, const QString& t
 }
 
 std::optional<uint32_t> QtPlatform::SelectColour(const QString& title, uint32_t initial) {
+    const ReturnFocusOnClose back(parent_);
     const QColor colour = QColorDialog::getColor(QColor::fromRgb(initial), parent_, title);
     if (!colour.isValid()) return std::nullopt;
     return colour.rgb() & 0xFFFFFF;
 }
 
 FileChoice QtPlatform::SelectFile(const FileRequest& request) {
+    const ReturnFocusOnClose back(parent_);
     const QString filter = request.filter + ";;*";
     const QString path =
         request.forWriting
@@ -59,6 +83,7 @@ FileChoice QtPlatform::SelectFile(const FileRequest& request) {
 }
 
 bool QtPlatform::ChoosePrinter(QPrinter& printer) {
+    const ReturnFocusOnClose back(parent_);
     QPrintDialog dialog(&printer, parent_);
     return dialog.exec() == QDialog::Accepted;
 }
