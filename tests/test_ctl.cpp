@@ -8,11 +8,20 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 
 #include "files/paramtext.h"
+#include "files/recordfile.h"
 #include "link/sensorops.h"
 #include "support/link_texts.h"
 #include "support/rig.h"
@@ -63,8 +72,20 @@ QProcess* StartCtl(QProcess& p, const QStringList& args) {
     return &p;
 }
 
-CtlRun RunCtl(const QStringList& args) {
+// How a run's process is set up beyond its arguments.
+struct RunSetup {
+    QString stdoutFile;      // standard output into this file (a device) instead of a pipe
+    qint64 fileSizeLimit = 0;  // bytes, as `ulimit -f` sets it; 0: none
+};
+
+CtlRun RunCtl(const QStringList& args, const RunSetup& setup = {}) {
     QProcess p;
+    if (!setup.stdoutFile.isEmpty()) p.setStandardOutputFile(setup.stdoutFile);
+    if (setup.fileSizeLimit > 0)
+        p.setChildProcessModifier([limit = setup.fileSizeLimit] {
+            const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        });
     StartCtl(p, args);
     if (!p.waitForFinished(60000)) p.kill();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -210,7 +231,10 @@ TEST_P(Ctl, RecordCountWritesTheRecordFile) {
 }
 
 TEST_P(Ctl, TriggeredRecordEndsCleanlyOnCtrlC) {
-    SimProcess sim({"--trigger-period", "100"});
+    // Every frame comes in two pieces 150 ms apart, so Ctrl+C switches sending off while
+    // a frame is half in: its rest is no answer to the stop order.
+    SimProcess sim({"--trigger-period", "100", "--frame-fault", "split", "--frame-fault-every",
+                    "1", "--fault-delay", "150"});
     ASSERT_TRUE(sim.Started());
     const ComAlias alias(sim);
     const QString path = sim.Dir() + "/triggered.dat";
@@ -222,7 +246,8 @@ TEST_P(Ctl, TriggeredRecordEndsCleanlyOnCtrlC) {
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), "");
 
     const QStringList lines =
         DataLines(ReadAll(path), "\nRECORD RESULTS OF: CHROMIK3-DLS-Scope V4.2\r\n\r\n" +
@@ -276,6 +301,25 @@ TEST(CtlFiles, SendChecksTheFileBeforeTheSensor) {
     QByteArray gaps = good;
     gaps.replace("GAIN = ", "GAIN: ");
     gaps.replace("[TEACH VECTOR 4]\r\nCELL 0", "[TEACH VECTOR 4]\r\nCELL 9");
+    const auto withValue = [&](const QString& pattern, const QString& replacement) {
+        return QString::fromLatin1(good).replace(QRegularExpression(pattern), replacement).toLatin1();
+    };
+    const QByteArray outOfRange = withValue("\r\nPOWER = \\d+", "\r\nPOWER = 65736");
+    const QByteArray negative =
+        withValue("(\\[TEACH VECTOR 2\\]\r\nCELL 0 = )\\d+", "\\1-1");
+    QByteArray repeated = good;
+    repeated.replace("[PARAMETER]\r\n", "[PARAMETER]\r\nGAIN = 7\r\n");
+    const QByteArray headerOnly = good.left(good.indexOf("[PARAMETER]"));
+    QString allMissing = "[PARAMETER]: missing\n";
+    for (int r = 0; r < TEACH_ROWS; ++r) allMissing += QString("[TEACH VECTOR %1]: missing\n").arg(r);
+    const QString refusedMissing = "Nothing sent; --allow-defaults sends defaults for missing items.\n";
+    const QString defaultsReport =
+        OneLine("Following parameter could not be read \nand where set to default value:\n\n"
+                "GAIN\n") +
+        "\n" +
+        OneLine("Following teach vectors could not be read \nand where set to default "
+                "value:\n\nTEACH VECTOR 4\n") +
+        "\n";
     const struct {
         const char* name;
         QByteArray content;  // empty: no such file
@@ -306,14 +350,19 @@ TEST(CtlFiles, SendChecksTheFileBeforeTheSensor) {
         {"items missing",
          gaps,
          {},
-         0,
-         OneLine("Following parameter could not be read \nand where set to default value:\n\n"
-                 "GAIN\n") +
-             "\n" +
-             OneLine("Following teach vectors could not be read \nand where set to default "
-                     "value:\n\nTEACH VECTOR 4\n") +
-             "\n",
-         true},
+         2,
+         "[PARAMETER] GAIN: missing\n[TEACH VECTOR 4] CELL 0: missing\n" + refusedMissing,
+         false},
+        {"items missing, defaults allowed", gaps, {"--allow-defaults"}, 0, defaultsReport, true},
+        {"header only", headerOnly, {}, 2, allMissing + refusedMissing, false},
+        {"a value above a word", outOfRange, {"--allow-defaults"}, 2,
+         "[PARAMETER] POWER = 65736: not a value 0..65535\nNothing sent.\n", false},
+        {"a negative value", negative, {}, 2,
+         "[TEACH VECTOR 2] CELL 0 = -1: not a value 0..65535\nNothing sent.\n", false},
+        {"a key given twice", repeated, {}, 2,
+         "[PARAMETER] GAIN: given more than once\nNothing sent.\n", false},
+        {"too large to be a parameter file", good + QByteArray(17 << 20, ';'), {}, 2,
+         "Parameter file is too large to be a parameter file: %1\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,6 +448,11 @@ TEST(CtlUsage, BadCommandLinesExitWithTwoAndHelpWithZero) {
         {{"send"}, 2, "chromik-ctl: send needs the parameter FILE\n"},
         {{"identify", "--baud", "4800"}, 2, "chromik-ctl: bad value '4800' for --baud\n"},
         {{"identify", "--tcp", "host:70000"}, 2, "chromik-ctl: bad value 'host:70000' for --tcp\n"},
+        {{"identify", "--tcp", "host:+10001"}, 2,
+         "chromik-ctl: bad value 'host:+10001' for --tcp\n"},
+        {{"identify", "--tcp", "[::1"}, 2, "chromik-ctl: bad value '[::1' for --tcp\n"},
+        {{"watch", "--allow-defaults"}, 2,
+         "chromik-ctl: unknown option '--allow-defaults' for watch\n"},
         {{"identify", "--com", "2", "--tcp", "h"},
          2,
          "chromik-ctl: give only one of --com, --device, --tcp\n"},
@@ -416,5 +470,283 @@ TEST(CtlUsage, BadCommandLinesExitWithTwoAndHelpWithZero) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE((c.status == 0 ? run.out : run.err).startsWith(c.start))
             << (run.out + run.err).toStdString();
+    }
+}
+
+namespace {
+
+QString Named(int code, int order, const char* name) {
+    return QString("ERROR ANSWER CODE %1 TO ORDER %2 (%3)\n").arg(code).arg(order).arg(name);
+}
+
+bool Exists(const QString& path) { return QFileInfo::exists(path); }
+
+}  // namespace
+
+TEST(CtlFailures, AnErrorAnswerFailsWhateverItsCode) {
+    SimProcess source;
+    ASSERT_TRUE(source.Started());
+    const QString ini = source.Dir() + "/p.ini";
+    ASSERT_EQ(RunCtl(QStringList{"get", "-o", ini} + LinkArgs(source, Via::Tcp)).status, 0);
+    const QString invalid = OneLine(ExpectedText::INVALID_ORDER) + " ";
+    const struct {
+        const char* errorAnswer;  // ORDER:CODE of the simulated sensor
+        QStringList args;         // "%1": a file of the case's own
+        QString err;
+        QString out;
+    } cases[] = {
+        {"3:5", {"send", "--to", "eeprom", ini}, Named(5, 3, "SAVE EEPROM"),
+         "PLAUSIBILITY COUNTS: PARAMETER 0, TEACH VECTORS 0\n"},
+        {"7:0", {"identify"}, Named(0, 7, "GET FIRMWARE"), ""},
+        {"7:1", {"identify"}, invalid + Named(1, 7, "GET FIRMWARE"), ""},
+        {"2:9", {"get", "-o", "%1"}, Named(9, 2, "GET PARAMETERS"), ""},
+        {"194:3", {"hwinfo", "-o", "%1"}, Named(3, 194, "GET HARDWARE INFO"), ""},
+        {"8:4", {"watch", "--count", "3"}, Named(4, 8, "GET DATA") + "1 of 1 frames lost\n",
+         COLUMNS + "\n"},
+        {"8:4", {"record", "--count", "3", "-o", "%1"},
+         Named(4, 8, "GET DATA") + "1 of 1 frames lost\n", ""},
+        {"30:6", {"record", "--triggered", "-o", "%1"},
+         Named(6, 30, "TRIGGERED SEND") + Named(6, 30, "TRIGGERED SEND"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.errorAnswer);
+        SimProcess sim({"--error-answer", c.errorAnswer});
+        ASSERT_TRUE(sim.Started());
+        const QString file = sim.Dir() + "/out";
+        QStringList args = c.args;
+        args.replaceInStrings("%1", file);
+        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, c.out);
+        if (c.args.first() == "record") {
+            EXPECT_EQ(DataLines(ReadAll(file), RecordHeader({})), QStringList{});
+        } else {
+            EXPECT_FALSE(Exists(file));
+        }
+    }
+}
+
+TEST(CtlFailures, AnAnswerWithoutItsPayloadInventsNoData) {
+    const QString incomplete = OneLine(ExpectedText::SHORT_ANSWER) + "\n";
+    const struct {
+        const char* name;
+        QStringList sim;
+        QStringList args;  // "%1": the case's file
+        int lines;         // data lines on standard output or in the file; -1: no file
+        QString err;
+    } cases[] = {
+        {"empty firmware answer", {"--fault", "empty"}, {"identify"}, 0, incomplete},
+        {"hwinfo, empty firmware answer", {"--fault", "empty"}, {"hwinfo", "-o", "%1"}, -1,
+         incomplete},
+        // Firmware, two parameter blocks, then the calibration answer comes short.
+        {"hwinfo, short calibration", {"--fault", "short", "--fault-every", "4"},
+         {"hwinfo", "-o", "%1"}, -1, incomplete},
+        {"watch ends at the first short frame", {"--fault", "short", "--fault-every", "3"},
+         {"watch", "--count", "5"}, 2, incomplete + "1 of 3 frames lost\n"},
+        {"watch --keep-going", {"--fault", "short", "--fault-every", "3"},
+         {"watch", "--count", "6", "--keep-going"}, 4, incomplete + incomplete + "2 of 6 frames lost\n"},
+        {"record --keep-going", {"--fault", "empty", "--fault-every", "2"},
+         {"record", "--count", "4", "--interval", "0.25", "--keep-going", "-o", "%1"}, 2,
+         incomplete + incomplete + "2 of 4 frames lost\n"},
+        {"triggered record ends at the first short frame",
+         {"--trigger-period", "50", "--frame-fault", "short", "--frame-fault-every", "3"},
+         {"record", "--triggered", "-o", "%1"}, 2, incomplete + "1 of 3 frames lost\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(c.sim);
+        ASSERT_TRUE(sim.Started());
+        const QString file = sim.Dir() + "/out";
+        QStringList args = c.args;
+        args.replaceInStrings("%1", file);
+        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        QStringList lines;
+        if (args.first() == "record") {
+            lines = DataLines(ReadAll(file), RecordHeader({}));
+        } else if (args.first() == "watch") {
+            lines = run.out.split('\n', Qt::SkipEmptyParts).mid(1);
+        } else {
+            lines = run.out.split('\n', Qt::SkipEmptyParts);
+        }
+        if (c.lines < 0) {
+            EXPECT_FALSE(Exists(file)) << "no file with empty fields";
+        } else {
+            EXPECT_EQ(lines.size(), c.lines) << lines.join('|').toStdString();
+        }
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            EXPECT_TRUE(DATA_LINE.match(lines[k]).hasMatch()) << lines[k].toStdString();
+            if (k > 0) EXPECT_NE(lines[k].section('\t', 2), lines[k - 1].section('\t', 2));
+        }
+        if (args.contains("--triggered")) {
+            EXPECT_TRUE(sim.Requests().last().startsWith("55 1e 00 00")) << "sending is off";
+        }
+    }
+}
+
+TEST(CtlOutput, DevicesAndFifosAreWrittenIntoNeverReplaced) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    const QStringList link = LinkArgs(sim, Via::Tcp);
+    const QString fifo = sim.Dir() + "/fifo";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList& command :
+         {QStringList{"get", "-o", fifo}, QStringList{"hwinfo", "-o", fifo},
+          QStringList{"record", "--count", "1", "-o", fifo}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        QProcess reader;
+        reader.start("cat", {fifo});
+        ASSERT_TRUE(reader.waitForStarted());
+        const CtlRun run = RunCtl(command + link);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        ASSERT_TRUE(reader.waitForFinished(10000));
+        const QByteArray read = reader.readAllStandardOutput();
+        EXPECT_TRUE(read.startsWith(command.first() == "record" ? "\nRECORD" : "[GENERAL INFO]"));
+        EXPECT_EQ(QFileInfo(fifo).isFile(), false) << "still the FIFO";
+    }
+
+    // "-" is standard output.
+    CtlRun run = RunCtl(QStringList{"get", "-o", "-"} + link);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.startsWith("[GENERAL INFO]\r\n"));
+    run = RunCtl(QStringList{"record", "--count", "1", "-o", "-"} + link);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(DataLines(run.out.toLatin1(), RecordHeader({})).size(), 1);
+    EXPECT_FALSE(Exists(QDir::current().filePath("-")));
+
+    // A device node, made where the test may make one.
+    if (geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+    const QString node = sim.Dir() + "/null";
+    ASSERT_EQ(mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    run = RunCtl(QStringList{"get", "-o", node} + link);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(node).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "still the device node";
+}
+
+TEST(CtlOutput, AFullStandardOutputIsAFileError) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    const QString path = sim.Dir() + "/p.ini";
+    ASSERT_EQ(RunCtl(QStringList{"get", "-o", path} + LinkArgs(sim, Via::Tcp)).status, 0);
+    for (const QStringList& command : {QStringList{"identify"}, QStringList{"watch", "--count", "2"},
+                                       QStringList{"send", path}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        const CtlRun run = RunCtl(command + LinkArgs(sim, Via::Tcp), {.stdoutFile = "/dev/full"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "standard output: No space left on device\n");
+    }
+}
+
+TEST(CtlOutput, AFileSizeLimitIsAWriteErrorAndLeavesWholeLines) {
+    const QByteArray header = RecordHeader({});
+    for (const bool triggered : {false, true}) {
+        SCOPED_TRACE(triggered ? "triggered" : "timed");
+        SimProcess sim({"--trigger-period", "50"});
+        ASSERT_TRUE(sim.Started());
+        const QString path = sim.Dir() + "/run.dat";
+        const QStringList args = triggered ? QStringList{"record", "--triggered", "-o", path}
+                                           : QStringList{"record", "--count", "5", "--interval",
+                                                         "0.25", "-o", path};
+        // Room for the header and one line of about 60 bytes, not for two.
+        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp),
+                                  {.fileSizeLimit = header.size() + 90});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "Record file could not be written: " + path + ": File too large\n");
+        EXPECT_EQ(DataLines(ReadAll(path), header).size(), 1) << "the cut line is gone";
+        if (triggered) {
+            EXPECT_TRUE(sim.Requests().last().startsWith("55 1e 00 00")) << "sending is off";
+        }
+    }
+}
+
+TEST_P(Ctl, AClosedPipeEndsWatchCleanly) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    const ComAlias alias(sim);
+    QProcess shell;
+    shell.start("bash", QStringList{"-c", "\"$@\" | head -n 2 >/dev/null; exit ${PIPESTATUS[0]}",
+                                    "sh", CTL_PATH, "watch"} +
+                            LinkArgs(sim, GetParam(), &alias));
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(shell.readAllStandardError(), "");
+}
+
+TEST(CtlSignals, ASignalEndsAConnectAndAFifoReadAtOnce) {
+    // A listening socket whose backlog is full: a connect to it waits for an answer that
+    // does not come before the connect's own time-out of 5 s.
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(server, 0), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<int> fillers;
+    for (int k = 0; k < 3; ++k) {
+        fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), size);
+    }
+    const QTemporaryDir dir;
+    const QString fifo = dir.filePath("p.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString port = QString::number(ntohs(address.sin_port));
+    for (const QStringList& args :
+         {QStringList{"identify", "--tcp", "127.0.0.1:" + port}, QStringList{"send", fifo}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        QProcess p;
+        StartCtl(p, args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        QTest::qWait(500);  // in the connect, or in the open of the FIFO
+        ASSERT_EQ(p.state(), QProcess::Running);
+        // SIGTERM for the FIFO: a test run in the background may have SIGINT ignored.
+        ::kill(static_cast<pid_t>(p.processId()), args.first() == "send" ? SIGTERM : SIGINT);
+        EXPECT_TRUE(p.waitForFinished(3000)) << "ends well before the connect's time-out";
+        if (args.first() == "identify") {
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_EQ(p.readAllStandardError(), "chromik-ctl: interrupted while connecting\n");
+        }
+        p.kill();
+        p.waitForFinished();
+    }
+    for (int fd : fillers) ::close(fd);
+    ::close(server);
+}
+
+TEST(CtlAddresses, AddressesAndTheirFailuresInPlainWords) {
+    SimProcess ipv6({"--tcp", "[::1]:0"});
+    if (ipv6.Started()) {
+        const CtlRun run =
+            RunCtl({"identify", "--tcp", QString("[::1]:%1").arg(ipv6.TcpPort())});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "SIMULATED COLOUR SENSOR FW 1.00\n");
+    }
+    SimProcess closing({"--fault", "close"});
+    ASSERT_TRUE(closing.Started());
+    const QString notSerial = closing.Dir() + "/requests.log";
+    QFile(notSerial).open(QIODevice::WriteOnly);
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        // The default port on the IPv6 loopback, where no sensor listens.
+        {{"identify", "--tcp", "[::1]"}, "Cannot connect to ::1 port 10001: Connection refused\n"},
+        // Refused by the resolver itself, without a query on the network.
+        {{"identify", "--tcp", "bad..name"}, "Cannot connect to bad..name port 10001: Host not found\n"},
+        {{"identify", "--device", "/dev/null"}, "/dev/null: not a serial port\n"},
+        {{"identify", "--device", notSerial}, notSerial + ": not a serial port\n"},
+        {QStringList{"identify"} + LinkArgs(closing, Via::Tcp),
+         OneLine(ExpectedText::SERVER_CLOSED) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun run = RunCtl(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
     }
 }

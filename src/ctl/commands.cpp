@@ -1,5 +1,8 @@
 #include "ctl/commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
@@ -21,16 +24,22 @@ QString OneLine(const QString& text) {
     return line;
 }
 
-// False when standard output is gone (the reader of a pipe has ended).
-bool PrintOut(const QByteArray& bytes) {
-    const size_t size = static_cast<size_t>(bytes.size());
-    return std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
-}
-
 ExitStatus FileError(const QString& text) {
     PrintError(text);
     return ExitStatus::UsageOrFile;
 }
+
+// A path that opens but is no terminal device (a file, /dev/null) is no serial port.
+bool NotASerialPort(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool tty = ::isatty(fd);
+    ::close(fd);
+    return !tty;
+}
+
+constexpr int DATA_FRAME_BYTES = 2 * MEASUREMENT_WORDS;
 
 }  // namespace
 
@@ -40,12 +49,17 @@ void PrintError(const QString& text) {
 }
 
 void StderrReporter::AppendLog(const QString& text) {
-    if (!OneLine(text).isEmpty()) PrintError(text);
+    if (muted || OneLine(text).isEmpty()) return;
+    if (held)
+        held->append(text);
+    else
+        PrintError(text);
 }
 
-CtlSession::CtlSession(const CtlOptions& options, const QString& programDir,
-                       const bool& interrupted)
-    : options_(options), interrupted_(interrupted), link_(flags_, reporter_, programDir) {
+CtlSession::CtlSession(const CtlOptions& options, const QString& programDir)
+    : options_(options), link_(flags_, reporter_, programDir) {
+    link_.policy = AnswerPolicy::Script;
+    stdout_.Open("-");
     clock_.start();
 }
 
@@ -54,6 +68,13 @@ double CtlSession::Seconds() const { return static_cast<double>(clock_.nsecsElap
 CtlSession::~CtlSession() {
     link_.CloseTcp();
     link_.CloseComPort();
+}
+
+void CtlSession::Interrupt() {
+    interrupted_ = true;
+    if (!opening_) return;
+    flags_.closeRequested = true;  // ends the connect's wait
+    reporter_.muted = true;
 }
 
 bool CtlSession::OpenLink() {
@@ -67,32 +88,51 @@ bool CtlSession::OpenLink() {
             s.portNumber = options_.port;
             return link_.ConnectTcp();
         case LinkKind::Device:
-            return link_.OpenSerialDevice(options_.device);
+            return OpenDevice();
         case LinkKind::Com:
             break;
     }
     return link_.OpenComPort();
 }
 
+bool CtlSession::OpenDevice() {
+    // The port's own failure text would name a baud rate or a lock for a path that
+    // is no serial port at all; that is looked at only after a failed open, so a
+    // working port is not opened twice.
+    reporter_.held = QStringList();
+    const bool opened = link_.OpenSerialDevice(options_.device);
+    const QStringList reports = *std::exchange(reporter_.held, std::nullopt);
+    if (opened) return true;
+    if (NotASerialPort(options_.device))
+        PrintError(options_.device + ": not a serial port");
+    else
+        for (const QString& report : reports) PrintError(report);
+    return false;
+}
+
+ExitStatus CtlSession::Prepare() {
+    return options_.command == Command::Send ? ReadParameterFile() : ExitStatus::Ok;
+}
+
 ExitStatus CtlSession::Run() {
-    // A file that is refused never reaches the sensor.
-    ParameterSet toSend{};
-    if (options_.command == Command::Send) {
-        const ExitStatus read = ReadParameterFile(toSend);
-        if (read != ExitStatus::Ok) return read;
+    opening_ = true;
+    const bool opened = OpenLink();
+    opening_ = false;
+    if (!opened) {
+        if (interrupted_) PrintError("chromik-ctl: interrupted while connecting");
+        return ExitStatus::LinkFailure;
     }
-    if (!OpenLink()) return ExitStatus::LinkFailure;
     switch (options_.command) {
         case Command::Identify:
             return Identify();
         case Command::Get:
             return Get();
         case Command::Send:
-            return Send(toSend);
+            return Send();
         case Command::Record:
-            return Record();
+            return WithLosses(Record());
         case Command::Watch:
-            return Watch();
+            return WithLosses(Watch());
         case Command::HwInfo:
             return HwInfo();
         case Command::None:
@@ -101,10 +141,31 @@ ExitStatus CtlSession::Run() {
     return ExitStatus::UsageOrFile;
 }
 
+ExitStatus CtlSession::Print(const QByteArray& bytes) {
+    if (stdout_.Write(bytes)) return ExitStatus::Ok;
+    return FileError("standard output: " + stdout_.Error());
+}
+
+ExitStatus CtlSession::SaveIni(const IniText& ini, const QString& what) {
+    const QString failed = what + " could not be saved: " + options_.file;
+    if (!IsStreamTarget(options_.file))
+        return ini.WriteToFile(options_.file) ? ExitStatus::Ok : FileError(failed);
+    Output out;
+    if (out.Open(options_.file) && out.Write(ini.ToBytes())) return ExitStatus::Ok;
+    return FileError(failed + ": " + out.Error());
+}
+
+bool CtlSession::ReadFirmware() {
+    if (!ReadFirmwareId(link_)) return false;
+    if (!link_.firmwareId.isEmpty()) return true;
+    // An answer without its text identifies nothing.
+    link_.ReportLinkError(LinkTexts::SHORT_ANSWER);
+    return false;
+}
+
 ExitStatus CtlSession::Identify() {
-    if (!ReadFirmwareId(link_)) return ExitStatus::LinkFailure;
-    PrintOut(link_.firmwareId.toLatin1() + '\n');
-    return ExitStatus::Ok;
+    if (!ReadFirmware()) return ExitStatus::LinkFailure;
+    return Print(link_.firmwareId.toLatin1() + '\n');
 }
 
 ExitStatus CtlSession::Get() {
@@ -112,26 +173,48 @@ ExitStatus CtlSession::Get() {
     const TransferResult result =
         ReadParameterBlocks(link_, set, options_.setIndex, options_.memory);
     if (!result.ok) return ExitStatus::LinkFailure;
-    if (!BuildParameterFile(set).WriteToFile(options_.file))
-        return FileError("Parameter file could not be saved: " + options_.file);
+    const ExitStatus saved = SaveIni(BuildParameterFile(set), "Parameter file");
+    if (saved != ExitStatus::Ok) return saved;
     // The file holds what the sensor has; replaced values are still a sensor failure.
     return result.Plausible() ? ExitStatus::Ok : ExitStatus::LinkFailure;
 }
 
-ExitStatus CtlSession::ReadParameterFile(ParameterSet& set) {
+ExitStatus CtlSession::ReadParameterFile() {
     IniText ini;
-    if (!ini.ReadFromFile(options_.file))
-        return FileError("Parameter file could not be read: " + options_.file);
-    const QStringList problems = HeaderProblems(ini, PARAMETER_FILE_TYPE, NOT_A_PARAMETER_FILE);
-    for (const QString& problem : problems) PrintError(problem);
-    if (!problems.isEmpty() && !options_.force) return FileError(NOTHING_READ);
-    for (const QString& report : GapReports(ReadParameterValues(ini, set))) PrintError(report);
+    QString reason;
+    switch (ini.Load(options_.file, &reason)) {
+        case IniText::ReadResult::Ok:
+            break;
+        case IniText::ReadResult::CannotOpen:
+            return FileError("Parameter file could not be read: " + options_.file);
+        case IniText::ReadResult::TooLarge:
+            return FileError("Parameter file is too large to be a parameter file: " +
+                             options_.file);
+    }
+    const QStringList header = HeaderProblems(ini, PARAMETER_FILE_TYPE, NOT_A_PARAMETER_FILE);
+    for (const QString& problem : header) PrintError(problem);
+    if (!header.isEmpty() && !options_.force) return FileError(NOTHING_READ);
+    // A file that is refused never reaches the sensor.
+    bool refused = false, missing = false;
+    for (const ParameterProblem& problem : CheckParameterFile(ini)) {
+        const bool isMissing = problem.kind == ParameterProblem::Kind::Missing;
+        missing |= isMissing;
+        if (isMissing && options_.allowDefaults) continue;
+        refused = true;
+        PrintError(problem.Text());
+    }
+    if (refused)
+        return FileError(missing && !options_.allowDefaults
+                             ? "Nothing sent; --allow-defaults sends defaults for missing items."
+                             : "Nothing sent.");
+    for (const QString& report : GapReports(ReadParameterValues(ini, toSend_))) PrintError(report);
     return ExitStatus::Ok;
 }
 
-ExitStatus CtlSession::Send(ParameterSet set) {
+ExitStatus CtlSession::Send() {
     // No file holds the reserved words: they go back as the sensor's RAM holds them, as
     // after the program's connect, which reads the set before any SEND.
+    ParameterSet set = toSend_;
     ParameterSet current{};
     if (!ReadParameterBlocks(link_, current, options_.setIndex, MemorySelect::Ram).ok)
         return ExitStatus::LinkFailure;
@@ -139,30 +222,44 @@ ExitStatus CtlSession::Send(ParameterSet set) {
     const TransferResult result =
         SendParameterBlocks(link_, set, options_.setIndex, options_.memory);
     if (!result.ok) return ExitStatus::LinkFailure;
-    PrintOut(QString("PLAUSIBILITY COUNTS: PARAMETER %1, TEACH VECTORS %2\n")
-                 .arg(result.scalarCount)
-                 .arg(result.tableCount)
-                 .toLatin1());
+    const ExitStatus printed = Print(QString("PLAUSIBILITY COUNTS: PARAMETER %1, TEACH VECTORS %2\n")
+                                         .arg(result.scalarCount)
+                                         .arg(result.tableCount)
+                                         .toLatin1());
+    if (printed != ExitStatus::Ok) return printed;
     return result.Plausible() && result.saved ? ExitStatus::Ok : ExitStatus::LinkFailure;
 }
 
 bool CtlSession::RequestFrame() {
-    if (!link_.Request({.order = ORDER_GET_DATA})) return false;
+    ++frames_;
+    if (!link_.Request({.order = ORDER_GET_DATA, .answerBytes = DATA_FRAME_BYTES})) return false;
     TakeDataFrame(link_, frame_);
     return true;
 }
 
+bool CtlSession::NoteLostFrame() {
+    ++lost_;
+    return options_.keepGoing && !link_.Lost();
+}
+
+ExitStatus CtlSession::WithLosses(ExitStatus status) {
+    if (lost_ == 0) return status;
+    PrintError(QString("%1 of %2 frames lost").arg(lost_).arg(frames_));
+    return status == ExitStatus::Ok ? ExitStatus::LinkFailure : status;
+}
+
 bool CtlSession::AppendRecord() {
-    if (AppendToFile(options_.file, RecordLine(frame_, QDateTime::currentDateTime()))) return true;
-    PrintError("Record file could not be written: " + options_.file);
+    if (record_.Write(RecordLine(frame_, QDateTime::currentDateTime()))) return true;
+    PrintError("Record file could not be written: " + options_.file + ": " + record_.Error());
     return false;
 }
 
 ExitStatus CtlSession::Record() {
     // As on the recording page an existing file is replaced by the header; truncated,
-    // not removed, so a device or link named by mistake is not unlinked.
-    if (!WriteNewFile(options_.file, RecordHeader(options_.panelId)))
-        return FileError("Record file could not be written: " + options_.file);
+    // not removed, so a device or FIFO named by mistake is not unlinked.
+    if (!record_.Open(options_.file) || !record_.Write(RecordHeader(options_.panelId)))
+        return FileError("Record file could not be written: " + options_.file + ": " +
+                         record_.Error());
     return options_.triggered ? RecordTriggered() : RecordTimed();
 }
 
@@ -175,8 +272,11 @@ ExitStatus CtlSession::RecordTimed() {
     const double interval = std::max(options_.interval, MIN_RECORD_INTERVAL);
     for (int n = 1; !interrupted_; ++n) {
         const double start = Seconds();
-        if (!RequestFrame()) return ExitStatus::LinkFailure;
-        if (!AppendRecord()) return ExitStatus::UsageOrFile;
+        if (RequestFrame()) {
+            if (!AppendRecord()) return ExitStatus::UsageOrFile;
+        } else if (!NoteLostFrame()) {
+            break;
+        }
         if (n == options_.count) break;
         WaitForInterval(start, interval);
     }
@@ -184,34 +284,46 @@ ExitStatus CtlSession::RecordTimed() {
 }
 
 ExitStatus CtlSession::RecordTriggered() {
-    ExitStatus status = ExitStatus::Ok;
-    if (link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 1})) {
-        while (status == ExitStatus::Ok) {
-            const ReceiveResult r = link_.ReceiveFrame([this] { return interrupted_; });
-            if (r == ReceiveResult::Stopped) break;
-            if (r != ReceiveResult::Frame)
-                status = ExitStatus::LinkFailure;
-            else {
-                TakeDataFrame(link_, frame_);
-                if (!AppendRecord()) status = ExitStatus::UsageOrFile;
-            }
-        }
-    } else {
-        status = ExitStatus::LinkFailure;
-    }
+    const ExitStatus status = link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 1})
+                                  ? ReceiveTriggered()
+                                  : ExitStatus::LinkFailure;
     // The sensor stops sending, whatever ended the recording.
-    const bool stopped = link_.Request({.order = ORDER_TRIGGERED_SEND, .param = 0});
+    const bool stopped = link_.StopTriggeredSending();
     return status == ExitStatus::Ok && !stopped ? ExitStatus::LinkFailure : status;
 }
 
-ExitStatus CtlSession::Watch() {
+ExitStatus CtlSession::ReceiveTriggered() {
+    for (;;) {
+        const ReceiveResult r = link_.ReceiveFrame([this] { return interrupted_; });
+        if (r == ReceiveResult::Stopped) return ExitStatus::Ok;
+        if (r == ReceiveResult::LinkLost) return ExitStatus::LinkFailure;
+        ++frames_;
+        if (r == ReceiveResult::Frame && link_.RequireAnswerLength(DATA_FRAME_BYTES)) {
+            TakeDataFrame(link_, frame_);
+            if (!AppendRecord()) return ExitStatus::UsageOrFile;
+        } else if (!NoteLostFrame()) {
+            return ExitStatus::Ok;  // the loss fails the recording at its end
+        }
+    }
+}
+
+ExitStatus CtlSession::OutputEnded() {
     // A reader that has gone (head, a closed pipe) ends the watch like Ctrl+C.
-    if (!PrintOut(RecordColumns() + '\n')) return ExitStatus::Ok;
+    if (stdout_.ReaderGone()) return ExitStatus::Ok;
+    return FileError("standard output: " + stdout_.Error());
+}
+
+ExitStatus CtlSession::Watch() {
+    if (!stdout_.Write(RecordColumns() + '\n')) return OutputEnded();
     for (int n = 1; !interrupted_; ++n) {
-        if (!RequestFrame()) return ExitStatus::LinkFailure;
-        QByteArray line = RecordLine(frame_, QDateTime::currentDateTime());
-        line.chop(2);  // CR LF of the file
-        if (!PrintOut(line + '\n') || n == options_.count) break;
+        if (RequestFrame()) {
+            QByteArray line = RecordLine(frame_, QDateTime::currentDateTime());
+            line.chop(2);  // CR LF of the file
+            if (!stdout_.Write(line + '\n')) return OutputEnded();
+        } else if (!NoteLostFrame()) {
+            break;
+        }
+        if (n == options_.count) break;
     }
     return ExitStatus::Ok;
 }
@@ -219,15 +331,13 @@ ExitStatus CtlSession::Watch() {
 ExitStatus CtlSession::HwInfo() {
     ParameterSet set{};
     CalibrationValues calibration;
-    if (!ReadFirmwareId(link_) ||
+    if (!ReadFirmware() ||
         !ReadParameterBlocks(link_, set, options_.setIndex, MemorySelect::Ram).ok ||
         !ReadCalibrationValues(link_, calibration) || !ReadHardwareWords(link_))
         return ExitStatus::LinkFailure;
-    const IniText ini = BuildHardwareInfoFile({.firmwareId = link_.firmwareId,
-                                               .words = link_.buffers.measurementWords,
-                                               .calibration = calibration,
-                                               .parameters = set});
-    if (!ini.WriteToFile(options_.file))
-        return FileError("Hardware information file could not be saved: " + options_.file);
-    return ExitStatus::Ok;
+    return SaveIni(BuildHardwareInfoFile({.firmwareId = link_.firmwareId,
+                                          .words = link_.buffers.measurementWords,
+                                          .calibration = calibration,
+                                          .parameters = set}),
+                   "Hardware information file");
 }

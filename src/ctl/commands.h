@@ -1,15 +1,21 @@
 #pragma once
 // chromik-ctl's commands on one sensor link: the orders the program's pages send and
-// the files they write, with the link's reports on standard error.
+// the files they write, with the link's reports on standard error. A script trusts
+// the exit status, so no command reports a success that did not happen.
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "core/flags.h"
 #include "core/measurement.h"
 #include "core/parameterset.h"
 #include "ctl/options.h"
+#include "ctl/output.h"
 #include "link/link.h"
+
+class IniText;
 
 enum class ExitStatus { Ok = 0, LinkFailure = 1, UsageOrFile = 2 };
 
@@ -20,44 +26,74 @@ class StderrReporter : public LinkReporter {
     void AppendLog(const QString& text) override;
     void DimLinkButtons() override {}
     void ShowCommunicationPage() override {}
+    bool muted = false;  // an interrupted connect: its failure is no news
+    std::optional<QStringList> held;  // when set, reports are kept here, not printed
 };
 
 class CtlSession {
   public:
-    // interrupted turns true on Ctrl+C (or SIGTERM); record and watch end cleanly then.
-    CtlSession(const CtlOptions& options, const QString& programDir, const bool& interrupted);
+    CtlSession(const CtlOptions& options, const QString& programDir);
     // Closes the link before it goes, so its closing is not reported as the sensor's.
     ~CtlSession();
 
+    // What needs no sensor, before anything is sent: the file of send is read and
+    // checked. Runs before Ctrl+C is taken over, so a read from a FIFO ends at once.
+    ExitStatus Prepare();
+    // Opens the link and runs the command.
     ExitStatus Run();
+    // Ctrl+C or SIGTERM: a connect ends at once, record and watch at the next frame
+    // boundary; the other commands finish their sequence, so no set is left half sent.
+    void Interrupt();
 
   private:
     bool OpenLink();
+    // --device: a path that is no serial port is told so.
+    bool OpenDevice();
     ExitStatus Identify();
     ExitStatus Get();
-    // The file for send, with the program's header checks, defaults and reports.
-    ExitStatus ReadParameterFile(ParameterSet& set);
-    ExitStatus Send(ParameterSet set);
+    // The file for send, with the program's header checks and the file's own checks.
+    ExitStatus ReadParameterFile();
+    ExitStatus Send();
     ExitStatus Record();
     ExitStatus RecordTimed();
     ExitStatus RecordTriggered();
+    ExitStatus ReceiveTriggered();
     ExitStatus Watch();
     ExitStatus HwInfo();
-    // ORDER_GET_DATA into the measurement frame; false on a failure (reported).
+    // ORDER_GET_FIRMWARE with a text in its answer; false on a failure (reported).
+    bool ReadFirmware();
+    // ORDER_GET_DATA with a whole data frame into the measurement frame; false on a
+    // failure (reported).
     bool RequestFrame();
-    // The current frame as a record line appended to the file; false when it could not be
-    // written (reported).
+    // A frame that did not come whole is counted; false when it ends the command.
+    bool NoteLostFrame();
+    // Lost frames fail the command and are counted once more at its end.
+    ExitStatus WithLosses(ExitStatus status);
+    // The current frame as a record line; false when it could not be written (reported).
     bool AppendRecord();
+    // bytes on standard output; a failed write is a file error with the system's reason.
+    ExitStatus Print(const QByteArray& bytes);
+    // Standard output failed during a watch.
+    ExitStatus OutputEnded();
+    // An INI file at -o: a regular file is replaced whole (or kept as it was), a device,
+    // a FIFO or "-" is written into.
+    ExitStatus SaveIni(const IniText& ini, const QString& what);
     double Seconds() const;
     // Waits until `seconds` after start, or an interruption.
     void WaitForInterval(double start, double seconds);
 
     const CtlOptions& options_;
-    const bool& interrupted_;
+    bool interrupted_ = false;
+    bool opening_ = false;
     ProgramFlags flags_;
     StderrReporter reporter_;
     SensorLink link_;
     MeasurementFrame frame_{};
+    ParameterSet toSend_{};
+    Output stdout_;
+    Output record_;
+    int frames_ = 0;  // data frames asked for or arrived
+    int lost_ = 0;    // of them, not recorded or shown
     QElapsedTimer clock_;
 };
 

@@ -2,6 +2,7 @@
 // benches without a screen.
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "core/termination.h"
@@ -22,10 +23,14 @@ int main(int argc, char* argv[]) {
         PrintError("Try 'chromik-ctl --help'.");
         return static_cast<int>(ExitStatus::UsageOrFile);
     }
-    bool interrupted = false;
-    // Ctrl+C ends a recording or a watch at the next frame boundary; the other commands
-    // finish their sequence first, so no set is left half sent.
-    OnTerminationSignal([&interrupted] { interrupted = true; });
-    CtlSession session(options, QCoreApplication::applicationDirPath(), interrupted);
+    // A file-size limit and a reader that has gone are write errors with a reason, not
+    // a silent end with triggered sending still on.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    CtlSession session(options, QCoreApplication::applicationDirPath());
+    // Up to here Ctrl+C ends the program at once, also inside a read from a FIFO.
+    const ExitStatus prepared = session.Prepare();
+    if (prepared != ExitStatus::Ok) return static_cast<int>(prepared);
+    OnTerminationSignal([&session] { session.Interrupt(); });
     return static_cast<int>(session.Run());
 }

@@ -29,10 +29,13 @@ struct OptionRule {
     bool selectsLink = false;  // --com, --device, --tcp: only one of them
 };
 
+// Decimal digits only: no sign, no blanks, no other base.
 bool ToInt(const QString& text, int low, int high, int& out) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < low || value > high) return false;
+    if (text.isEmpty() || text.size() > 10) return false;
+    for (QChar c : text)
+        if (c < '0' || c > '9') return false;
+    const long long value = text.toLongLong();
+    if (value < low || value > high) return false;
     out = value;
     return true;
 }
@@ -46,10 +49,22 @@ bool SetBaud(CtlOptions& o, const QString& text) {
     return false;
 }
 
+// HOST, HOST:PORT, and an IPv6 address as URLs write it: [::1] or [::1]:PORT.
 bool SetTcp(CtlOptions& o, const QString& text) {
-    const qsizetype colon = text.lastIndexOf(':');
     o.link = LinkKind::Tcp;
-    o.host = colon < 0 ? text : text.left(colon);
+    qsizetype colon = -1;
+    if (text.startsWith('[')) {
+        const qsizetype close = text.indexOf(']');
+        if (close < 0) return false;
+        o.host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(':')) return false;
+        if (!rest.isEmpty()) colon = close + 1;
+    } else {
+        // Two colons or more: an IPv6 address without a port.
+        colon = text.count(':') == 1 ? text.indexOf(':') : -1;
+        o.host = colon < 0 ? text : text.left(colon);
+    }
     if (colon >= 0) o.port = text.mid(colon + 1);
     int port = 0;
     return !o.host.isEmpty() && ToInt(o.port, 1, 65535, port);
@@ -94,6 +109,10 @@ const QList<OptionRule>& Rules() {
         {"--to", true, Bit(Command::Send), SetMemory},
         {"--force", false, Bit(Command::Send),
          [](CtlOptions& o, const QString&) { return o.force = true; }},
+        {"--allow-defaults", false, Bit(Command::Send),
+         [](CtlOptions& o, const QString&) { return o.allowDefaults = true; }},
+        {"--keep-going", false, Bit(Command::Record) | Bit(Command::Watch),
+         [](CtlOptions& o, const QString&) { return o.keepGoing = true; }},
         {"-o", true, WRITERS,
          [](CtlOptions& o, const QString& v) {
              o.file = v;
@@ -228,7 +247,8 @@ QString HelpText(Command command) {
         "  --com N            COM port N: COM<N> in the program's directory,\n"
         "                     else /dev/ttyS<N-1>\n"
         "  --device PATH      a serial device by its path\n"
-        "  --tcp HOST[:PORT]  the sensor's TCP server (port 10001 by default)\n"
+        "  --tcp HOST[:PORT]  the sensor's TCP server (port 10001 by default); an IPv6\n"
+        "                     address in brackets: [::1] or [::1]:10001\n"
         "  --baud RATE        9600, 19200, 38400, 57600 or 115200 (serial links)\n";
     switch (command) {
         case Command::Identify:
@@ -241,32 +261,44 @@ QString HelpText(Command command) {
                    "or EEPROM and writes it as the program's parameter file (its SEND and\n"
                    "GET with FILE write and read the same). A non-zero plausibility count\n"
                    "of the EEPROM load is reported and gives exit status 1; the file is\n"
-                   "written all the same.\n\n" +
+                   "written all the same. A regular FILE is replaced whole or left as it\n"
+                   "was; a device or FIFO is written into; -o - is standard output.\n\n" +
                    link;
         case Command::Send:
-            return "Usage: chromik-ctl send [--set 0|1] [--to ram|eeprom] [--force] FILE [link options]\n"
+            return "Usage: chromik-ctl send [--set 0|1] [--to ram|eeprom] [--force]\n"
+                   "                        [--allow-defaults] FILE [link options]\n"
                    "Reads a parameter file and sends it to parameter set 0 or 1 (default 0)\n"
                    "in the sensor's RAM (default) or EEPROM, as the program's SEND does, and\n"
-                   "prints the sensor's plausibility counts; a failed EEPROM save gives exit\n"
-                   "status 1. A file of another type or\n"
-                   "program version is refused unless --force is given. The teach rows'\n"
-                   "reserved words, which no file holds, are read from the sensor first and\n"
-                   "go back unchanged.\n\n" +
+                   "prints the sensor's plausibility counts; a refused or failed EEPROM save\n"
+                   "gives exit status 1. The file is checked before anything is sent, and\n"
+                   "refused with exit status 2 (each problem on a line): a file of another\n"
+                   "type or program version (unless --force), a value outside 0..65535, a\n"
+                   "key or section given twice, missing items (unless --allow-defaults: then\n"
+                   "their defaults are sent and listed). The teach rows' reserved words,\n"
+                   "which no file holds, are read from the sensor first and go back\n"
+                   "unchanged.\n\n" +
                    link;
         case Command::Record:
-            return "Usage: chromik-ctl record [--count N] [--interval SECONDS] -o FILE [link options]\n"
-                   "       chromik-ctl record --triggered -o FILE [link options]\n"
+            return "Usage: chromik-ctl record [--count N] [--interval SECONDS] [--keep-going]\n"
+                   "                          -o FILE [link options]\n"
+                   "       chromik-ctl record --triggered [--keep-going] -o FILE [link options]\n"
                    "Writes the record file as the recording page does, header first\n"
                    "(--panel-id TEXT adds its PANEL ID line). With --count, N frames one\n"
                    "interval apart (start to start, at least 0.25 s, default 1 s); without\n"
                    "it, until Ctrl+C. With --triggered, one frame per trigger of the sensor\n"
-                   "until Ctrl+C; triggered sending is switched off again at the end.\n\n" +
+                   "until Ctrl+C; triggered sending is switched off again at the end.\n"
+                   "A frame that does not arrive whole is lost: no line is written for it,\n"
+                   "the recording ends (--keep-going: goes on), the number lost is told at\n"
+                   "the end and the exit status is 1. A write error (full disk, file-size\n"
+                   "limit) ends it with exit status 2; the file keeps whole lines only.\n"
+                   "-o - writes to standard output.\n\n" +
                    link;
         case Command::Watch:
-            return "Usage: chromik-ctl watch [--count N] [link options]\n"
+            return "Usage: chromik-ctl watch [--count N] [--keep-going] [link options]\n"
                    "Requests data frames back to back and prints one tab-separated line per\n"
-                   "frame (the record file's columns, named in the first line) until Ctrl+C\n"
-                   "or N frames.\n\n" +
+                   "frame (the record file's columns, named in the first line) until Ctrl+C,\n"
+                   "N frames or a reader that has gone (exit status 0). Lost frames as for\n"
+                   "record.\n\n" +
                    link;
         case Command::HwInfo:
             return "Usage: chromik-ctl hwinfo [--set 0|1] -o FILE [link options]\n"
@@ -288,5 +320,8 @@ QString HelpText(Command command) {
            "  hwinfo     write the hardware information file\n\n" +
            link +
            "\n'chromik-ctl COMMAND --help' describes a command.\n"
-           "Exit status: 0 success, 1 link or sensor failure, 2 usage or file error.\n";
+           "Exit status: 0 success; 1 link or sensor failure (every error answer, an\n"
+           "answer without its data, a lost frame, a non-zero plausibility count);\n"
+           "2 usage or file error (a refused parameter file, a failed write, also to\n"
+           "standard output).\n";
 }

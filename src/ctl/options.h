@@ -25,11 +25,13 @@ struct CtlOptions {
 
     int setIndex = 0;
     MemorySelect memory = MemorySelect::Ram;
-    QString file;   // -o FILE, or the file that send reads
+    QString file;   // -o FILE ("-": standard output), or the file that send reads
     int count = 0;  // records or frames; 0 = until interrupted
     double interval = 1.0;
     bool triggered = false;
     bool force = false;  // send a file whose header names another type or version
+    bool allowDefaults = false;  // send defaults for items missing from the file
+    bool keepGoing = false;      // record and watch go on after a lost frame
     QString panelId;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -238,12 +239,53 @@ IniText IniText::FromBytes(const QByteArray& bytes) {
     return ini;
 }
 
-bool IniText::ReadFromFile(const QString& path) {
+bool IniText::ReadFromFile(const QString& path) { return Load(path) == ReadResult::Ok; }
+
+IniText::ReadResult IniText::Load(const QString& path, QString* reason) {
     sections_.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_FILE_BYTES) return false;
-    *this = FromBytes(file.read(MAX_FILE_BYTES));
-    return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason) *reason = file.errorString();
+        return ReadResult::CannotOpen;
+    }
+    if (file.size() > MAX_FILE_BYTES) return ReadResult::TooLarge;
+    // A FIFO has no size: it is read piece by piece up to the limit.
+    QByteArray bytes;
+    for (QByteArray piece; !(piece = file.read(1 << 16)).isEmpty();) {
+        bytes += piece;
+        if (bytes.size() > MAX_FILE_BYTES) return ReadResult::TooLarge;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (reason) *reason = file.errorString();
+        return ReadResult::CannotOpen;
+    }
+    *this = FromBytes(bytes);
+    return ReadResult::Ok;
+}
+
+std::vector<IniText::Name> IniText::RepeatedNames() const {
+    // Keyed as SameName compares, in sets: a file of many items costs no square time.
+    const auto key = [](const QString& name) { return name.trimmed().toCaseFolded(); };
+    std::vector<Name> repeated;
+    QSet<QString> sections, reportedSections;
+    for (const Section& s : sections_) {
+        const QString section = key(s.name);
+        if (sections.contains(section) && !reportedSections.contains(section)) {
+            reportedSections.insert(section);
+            repeated.push_back({s.name, {}});
+        }
+        sections.insert(section);
+        QSet<QString> tags, reportedTags;
+        for (const Item& item : s.items) {
+            const QString tag = key(item.tag);
+            if (tags.contains(tag) && !reportedTags.contains(tag)) {
+                reportedTags.insert(tag);
+                repeated.push_back({s.name, item.tag});
+            }
+            tags.insert(tag);
+        }
+    }
+    return repeated;
 }
 
 std::optional<long long> IniText::GetInt(const QString& section, const QString& tag) const {

@@ -26,6 +26,18 @@ class IniText {
     static IniText FromBytes(const QByteArray& bytes);
     // False when the file cannot be read (the content is then empty).
     bool ReadFromFile(const QString& path);
+    enum class ReadResult { Ok, CannotOpen, TooLarge };
+    // The same, telling why a file was not taken. A FIFO is read up to its end.
+    ReadResult Load(const QString& path, QString* reason = nullptr);
+
+    // A section, or an item of one when tag is not empty.
+    struct Name {
+        QString section;
+        QString tag;
+    };
+    // Sections and items that stand more than once; reading takes the first of them.
+    std::vector<Name> RepeatedNames() const;
+    bool HasSection(const QString& section) const { return FindSection(section) != nullptr; }
 
     // A decimal integer item; nothing when missing or not an integer.
     std::optional<long long> GetInt(const QString& section, const QString& tag) const;

@@ -84,6 +84,56 @@ ParameterFileGaps ReadParameterValues(const IniText& ini, ParameterSet& set) {
     return gaps;
 }
 
+QString ParameterProblem::Text() const {
+    QString name = "[" + section + "]";
+    if (!key.isEmpty()) name += " " + key;
+    switch (kind) {
+        case Kind::Missing:
+            return name + ": missing";
+        case Kind::BadValue:
+            return name + " = " + value + ": not a value 0..65535";
+        case Kind::Repeated:
+            return name + ": given more than once";
+    }
+    return name;
+}
+
+namespace {
+
+// The problems of one section and its keys.
+void CheckSection(const IniText& ini, const QString& section, const QStringList& keys,
+                  QList<ParameterProblem>& problems) {
+    using Kind = ParameterProblem::Kind;
+    if (!ini.HasSection(section)) {
+        problems.append({Kind::Missing, section, {}, {}});
+        return;
+    }
+    for (const QString& key : keys) {
+        const std::optional<QString> text = ini.GetString(section, key);
+        if (!text) {
+            problems.append({Kind::Missing, section, key, {}});
+            continue;
+        }
+        const std::optional<long long> value = ini.GetInt(section, key);
+        if (!value || *value < 0 || *value > 0xFFFF)
+            problems.append({Kind::BadValue, section, key, *text});
+    }
+}
+
+}  // namespace
+
+QList<ParameterProblem> CheckParameterFile(const IniText& ini) {
+    QList<ParameterProblem> problems;
+    QStringList scalarKeys, rowKeys;
+    for (const ScalarKey& k : SCALAR_KEYS) scalarKeys << k.tag;
+    for (const RowKey& k : ROW_KEYS) rowKeys << k.tag;
+    CheckSection(ini, PARAMETER, scalarKeys, problems);
+    for (int r = 0; r < TEACH_ROWS; ++r) CheckSection(ini, RowSection(r), rowKeys, problems);
+    for (const IniText::Name& name : ini.RepeatedNames())
+        problems.append({ParameterProblem::Kind::Repeated, name.section, name.tag, {}});
+    return problems;
+}
+
 QStringList GapReports(const ParameterFileGaps& gaps) {
     QStringList reports;
     if (!gaps.scalars.isEmpty())

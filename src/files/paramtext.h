@@ -23,5 +23,23 @@ struct ParameterFileGaps {
 // Reads every word but the reserved ones; what cannot be read gets its default.
 ParameterFileGaps ReadParameterValues(const IniText& ini, ParameterSet& set);
 
+// What keeps a parameter file from being sent as it stands.
+struct ParameterProblem {
+    enum class Kind {
+        Missing,   // an item, or a whole section (key empty), is not in the file
+        BadValue,  // not a whole number 0..65535
+        Repeated,  // an item or a section stands twice; only the first would be read
+    };
+    Kind kind;
+    QString section;
+    QString key;
+    QString value;  // of BadValue, as written
+    // "[PARAMETER] POWER = 65736: not a value 0..65535"
+    QString Text() const;
+};
+// Every problem of the parameter sections, in file order of the keys; none for a file
+// that ReadParameterValues reads without a default. The header is HeaderProblems'.
+QList<ParameterProblem> CheckParameterFile(const IniText& ini);
+
 // The operator's reports of the gaps ("Attention!"), scalars first; none without gaps.
 QStringList GapReports(const ParameterFileGaps& gaps);
