@@ -1,6 +1,6 @@
 // GO loop throughput against the simulated sensor, printed as figures:
-//  1. TCP on 127.0.0.1 with every display live (offscreen), next to a bare loop doing
-//     the same transactions without any user interface, measured in the same run;
+//  1. TCP on 127.0.0.1 with every display live, next to a bare loop doing the same
+//     transactions without any user interface, the two by turns in the same run;
 //  2. the pseudo-terminal at 115200 Bd, next to the line-rate bound;
 //  3. resident memory after 1,000 and after 100,000 frames;
 //  4. the colour-space graphs: GO over TCP with the 2D or the 3D page visible at two
@@ -60,6 +60,24 @@ Figures RunBare(Program& p, double seconds) {
     f.wall = clock.elapsed() / 1000.0;
     f.cpu = CpuSeconds() - cpu;
     return f;
+}
+
+Figures& operator+=(Figures& sum, const Figures& f) {
+    sum.frames += f.frames;
+    sum.wall += f.wall;
+    sum.cpu += f.cpu;
+    return sum;
+}
+
+// GO and the bare loop by turns, so that a change of the machine's load or of where the
+// scheduler puts the sensor's process falls on both alike.
+std::pair<Figures, Figures> Alternating(Program& p, int rounds, double seconds) {
+    Figures go, bare;
+    for (int k = 0; k < rounds; ++k) {
+        go += RunGo(p, seconds, 1L << 40);
+        bare += RunBare(p, seconds);
+    }
+    return {go, bare};
 }
 
 void ConnectTcp(Rig& rig) {
@@ -183,13 +201,12 @@ int main(int argc, char** argv) {
         Rig rig;
         ConnectTcp(rig);
         rig.program.window.show();
-        const Figures go = RunGo(rig.program, 3.0, 1L << 40);
-        const Figures bare = RunBare(rig.program, 3.0);
+        const auto [go, bare] = Alternating(rig.program, 6, 0.5);
         std::printf("GO loop over TCP, displays live: %8.0f frames/s  %6.1f us CPU/frame\n",
                     go.Rate(), go.CpuMicrosPerFrame());
         std::printf("bare loop over TCP, no interface: %8.0f frames/s  %6.1f us CPU/frame\n",
                     bare.Rate(), bare.CpuMicrosPerFrame());
-        std::printf("ratio GO / bare: %.2f (target >= 0.50)\n", go.Rate() / bare.Rate());
+        std::printf("ratio GO / bare: %.2f (target >= 0.95)\n", go.Rate() / bare.Rate());
     }
     {
         Rig rig;
