@@ -34,8 +34,8 @@ TEST(MqttMessages, FrameCarriesTheRecordColumnsTheSequenceAndUtcTime) {
     f.temperature = 31;
     const QDateTime utc(QDate(2024, 2, 29), QTime(23, 59, 58, 7), Qt::UTC);
     // An id that would break a hand-written string is escaped.
-    const QByteArray bytes = FrameEncoder("a\"b\\c").Encode(f, {.seq = 4294967301ULL, .utc = utc,
-                                                                .elapsedMs = 1234});
+    const QByteArray bytes = FrameEncoder("a\"b\\c").Encode(
+        f, {.seq = 4294967301ULL, .utcMs = utc.toMSecsSinceEpoch(), .elapsedMs = 1234});
     const QJsonObject o = Parse(bytes);
     EXPECT_EQ(o["sensor"].toString(), "a\"b\\c");
     EXPECT_EQ(o["seq"].toInteger(), 4294967301LL);
@@ -46,6 +46,18 @@ TEST(MqttMessages, FrameCarriesTheRecordColumnsTheSequenceAndUtcTime) {
         {"delta C", -12}, {"COLOR", 255}, {"GROUP", 4}, {"TRIGGER", 1}, {"TEMP", 31}};
     for (const auto& [key, value] : expected) EXPECT_EQ(o[key].toInt(-1), value) << key;
     EXPECT_EQ(o.size(), 15);
+}
+
+TEST(MqttMessages, TheFrameTimeIsTheUtcTextOfEveryMillisecond) {
+    // One encoder across seconds, days and a leap day: its cache never shows a stale second.
+    const FrameEncoder encoder("s");
+    const QDateTime start(QDate(2024, 2, 28), QTime(23, 59, 59, 998), Qt::UTC);
+    for (const qint64 step : {0LL, 1LL, 2LL, 3LL, 999LL, 1000LL, 86400000LL, 86400001LL, 31536000000LL}) {
+        const qint64 ms = start.toMSecsSinceEpoch() + step;
+        const QJsonObject o = Parse(encoder.Encode({}, {.seq = 1, .utcMs = ms, .elapsedMs = 0}));
+        EXPECT_EQ(o["time"].toString(),
+                  QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
+    }
 }
 
 TEST(MqttMessages, StatusWillAndReply) {

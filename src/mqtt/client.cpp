@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 std::optional<BrokerAddress> ParseBrokerUrl(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
@@ -231,8 +232,14 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc) {
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
     MqttClient* client = Self(self);
-    // Also written at once inside Publish: told once the caller knows the message's id.
-    Later(client, [client, mid] { emit client->Delivered(mid); });
+    // Also written at once inside Publish: told once the caller knows the message's id,
+    // many with one event.
+    if (client->delivered_.empty()) Later(client, [client] { client->TellDelivered(); });
+    client->delivered_.push_back(mid);
+}
+
+void MqttClient::TellDelivered() {
+    for (int mid : std::exchange(delivered_, {})) emit Delivered(mid);
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct mosquitto;
 struct mosquitto_message;
@@ -75,6 +76,7 @@ class MqttClient : public QObject {
     void Lose(const QString& reason);
     void UpdateWriteWatch();
     QString Address() const;
+    void TellDelivered();
 
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
@@ -95,4 +97,5 @@ class MqttClient : public QObject {
     QString lostReason_;    // set by a callback, acted on once the library returned
     QString refusedReason_;
     QString lastError_;     // the library's last error log line (TLS reasons)
+    std::vector<int> delivered_;  // mids written or acknowledged, not yet told
 };

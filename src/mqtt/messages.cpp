@@ -50,8 +50,16 @@ QByteArray FrameEncoder::Encode(const MeasurementFrame& f, const FrameStamp& sta
         {"X s", f.x},           {"Y i", f.y},           {"INT M", f.intensity},
         {"delta C", f.deltaC},  {"COLOR", f.colorNumber}, {"GROUP", f.groupNumber},
         {"TRIGGER", f.trigger}, {"TEMP", f.temperature}};
+    const int64_t second = stamp.utcMs / 1000;
+    if (second != second_) {
+        second_ = second;
+        // "2024-02-29T23:59:58." from the same calendar as every other time text.
+        secondText_ = UtcText(QDateTime::fromSecsSinceEpoch(second, Qt::UTC)).toLatin1().chopped(4);
+    }
+    const int ms = static_cast<int>(stamp.utcMs % 1000);
+    const char millis[] = {char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), 'Z', '"'};
     QByteArray json = head_ + ",\"seq\":" + QByteArray::number(static_cast<qulonglong>(stamp.seq));
-    json += ",\"time\":\"" + UtcText(stamp.utc).toLatin1() + '"';
+    json += ",\"time\":\"" + secondText_ + QByteArray(millis, sizeof millis);
     json += ",\"elapsed_ms\":" + QByteArray::number(static_cast<qlonglong>(stamp.elapsedMs));
     for (const auto& [name, value] : columns)
         json += ",\"" + QByteArray(name) + "\":" + QByteArray::number(value);

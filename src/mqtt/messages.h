@@ -22,12 +22,12 @@ QString TopicLevel(const QString& text);
 // A prefix of topic levels: empty levels and wildcards are refused (false).
 bool ValidPrefix(const QString& prefix);
 
-// A whole data frame read from the sensor. seq counts the frames read; elapsedMs is
-// the reading host's steady clock since the publisher started (the frame carries no
-// clock of its own).
+// A whole data frame read from the sensor. seq counts the frames read; utcMs is the
+// wall clock in milliseconds since 1970 (UTC); elapsedMs is the reading host's steady
+// clock since the publisher started (the frame carries no clock of its own).
 struct FrameStamp {
     uint64_t seq = 0;
-    QDateTime utc;
+    int64_t utcMs = 0;
     int64_t elapsedMs = 0;
 };
 class FrameEncoder {
@@ -37,6 +37,9 @@ class FrameEncoder {
 
   private:
     QByteArray head_;  // the opening brace and the sensor id, encoded once
+    // The time text up to its milliseconds, made once a second: it runs for every frame.
+    mutable int64_t second_ = -1;
+    mutable QByteArray secondText_;
 };
 
 enum class SensorStatus { Online, SensorLost, Offline };

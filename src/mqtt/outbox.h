@@ -30,6 +30,7 @@ class Outbox {
     // A request that brought no whole frame.
     void Lose() { ++counts_.lost; }
     bool HasWaiting() const { return !waiting_.empty(); }
+    int Waiting() const { return static_cast<int>(waiting_.size()); }
     const OutMessage& Oldest() const { return waiting_.front(); }
     // The oldest waiting message was handed to the library as mid.
     void HandedOver(int mid);
