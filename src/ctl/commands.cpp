@@ -111,10 +111,23 @@ bool CtlSession::OpenDevice() {
 }
 
 ExitStatus CtlSession::Prepare() {
+    if (options_.command == Command::Publish) return PreparePublish();
     return options_.command == Command::Send ? ReadParameterFile() : ExitStatus::Ok;
 }
 
+ExitStatus CtlSession::PreparePublish() {
+    const QString problem = CheckPublishOptions(options_.publish);
+    if (!problem.isEmpty()) return FileError("chromik-ctl: " + problem);
+    QString error;
+    const std::optional<QString> password = ReadPassword(options_.publish, &error);
+    if (!password) return FileError(error);
+    password_ = *password;
+    return ExitStatus::Ok;
+}
+
 ExitStatus CtlSession::Run() {
+    // The publisher opens the link itself, and again after the sensor was lost.
+    if (options_.command == Command::Publish) return Publish();
     opening_ = true;
     const bool opened = OpenLink();
     opening_ = false;
@@ -135,6 +148,7 @@ ExitStatus CtlSession::Run() {
             return WithLosses(Watch());
         case Command::HwInfo:
             return HwInfo();
+        case Command::Publish:  // above
         case Command::None:
             break;
     }
@@ -191,27 +205,46 @@ ExitStatus CtlSession::ReadParameterFile() {
             return FileError("Parameter file is too large to be a parameter file: " +
                              options_.file);
     }
-    const QStringList header = HeaderProblems(ini, PARAMETER_FILE_TYPE, NOT_A_PARAMETER_FILE);
-    for (const QString& problem : header) PrintError(problem);
-    if (!header.isEmpty() && !options_.force) return FileError(NOTHING_READ);
+    const FileCheck check = TakeParameterFile(ini);
+    for (const QString& report : check.reports) PrintError(report);
+    return check.refused ? ExitStatus::UsageOrFile : ExitStatus::Ok;
+}
+
+CtlSession::FileCheck CtlSession::TakeParameterFile(const IniText& ini) {
+    FileCheck check{.reports = HeaderProblems(ini, PARAMETER_FILE_TYPE, NOT_A_PARAMETER_FILE)};
+    if (!check.reports.isEmpty() && !options_.force) {
+        check.reports << NOTHING_READ;
+        check.refused = true;
+        return check;
+    }
     // A file that is refused never reaches the sensor.
-    bool refused = false, missing = false;
+    bool missing = false;
     for (const ParameterProblem& problem : CheckParameterFile(ini)) {
         const bool isMissing = problem.kind == ParameterProblem::Kind::Missing;
         missing |= isMissing;
         if (isMissing && options_.allowDefaults) continue;
-        refused = true;
-        PrintError(problem.Text());
+        check.refused = true;
+        check.reports << problem.Text();
     }
-    if (refused)
-        return FileError(missing && !options_.allowDefaults
-                             ? "Nothing sent; --allow-defaults sends defaults for missing items."
-                             : "Nothing sent.");
-    for (const QString& report : GapReports(ReadParameterValues(ini, toSend_))) PrintError(report);
-    return ExitStatus::Ok;
+    if (check.refused) {
+        check.reports << (missing && !options_.allowDefaults
+                              ? "Nothing sent; --allow-defaults sends defaults for missing items."
+                              : "Nothing sent.");
+        return check;
+    }
+    check.reports += GapReports(ReadParameterValues(ini, toSend_));
+    return check;
 }
 
 ExitStatus CtlSession::Send() {
+    QString counts;
+    const ExitStatus sent = SendSet(counts);
+    if (counts.isEmpty()) return sent;
+    const ExitStatus printed = Print(counts.toLatin1() + '\n');
+    return printed != ExitStatus::Ok ? printed : sent;
+}
+
+ExitStatus CtlSession::SendSet(QString& counts) {
     // No file holds the reserved words: they go back as the sensor's RAM holds them, as
     // after the program's connect, which reads the set before any SEND.
     ParameterSet set = toSend_;
@@ -222,11 +255,9 @@ ExitStatus CtlSession::Send() {
     const TransferResult result =
         SendParameterBlocks(link_, set, options_.setIndex, options_.memory);
     if (!result.ok) return ExitStatus::LinkFailure;
-    const ExitStatus printed = Print(QString("PLAUSIBILITY COUNTS: PARAMETER %1, TEACH VECTORS %2\n")
-                                         .arg(result.scalarCount)
-                                         .arg(result.tableCount)
-                                         .toLatin1());
-    if (printed != ExitStatus::Ok) return printed;
+    counts = QString("PLAUSIBILITY COUNTS: PARAMETER %1, TEACH VECTORS %2")
+                 .arg(result.scalarCount)
+                 .arg(result.tableCount);
     return result.Plausible() && result.saved ? ExitStatus::Ok : ExitStatus::LinkFailure;
 }
 
@@ -340,4 +371,65 @@ ExitStatus CtlSession::HwInfo() {
                                           .calibration = calibration,
                                           .parameters = set}),
                    "Hardware information file");
+}
+
+bool CtlSession::Connect() {
+    opening_ = true;
+    const bool opened = OpenLink();
+    opening_ = false;
+    return opened && ReadFirmware();
+}
+
+void CtlSession::Disconnect() {
+    link_.CloseTcp();
+    link_.CloseComPort();
+}
+
+bool CtlSession::ReadFrame(MeasurementFrame& frame) {
+    if (!RequestFrame()) return false;
+    frame = frame_;
+    return true;
+}
+
+QStringList CtlSession::Held() {
+    QStringList lines;
+    for (const QString& text : std::exchange(reporter_.held, std::nullopt).value_or(QStringList())) {
+        PrintError(text);
+        lines << OneLine(text);
+    }
+    return lines;
+}
+
+CommandReply CtlSession::SendFile(const QByteArray& file) {
+    reporter_.held = QStringList();
+    const FileCheck check = TakeParameterFile(IniText::FromBytes(file));
+    QString counts;
+    const bool sent = !check.refused && SendSet(counts) == ExitStatus::Ok;
+    QStringList lines;
+    for (const QString& report : check.reports) lines << OneLine(report);
+    lines += Held();
+    if (!counts.isEmpty()) lines << counts;
+    return {.command = CommandKind::Send, .ok = sent, .text = lines.join('\n'), .file = {}};
+}
+
+CommandReply CtlSession::GetFile() {
+    reporter_.held = QStringList();
+    ParameterSet set{};
+    const TransferResult result =
+        ReadParameterBlocks(link_, set, options_.setIndex, MemorySelect::Ram);
+    return {.command = CommandKind::Get,
+            .ok = result.ok && result.Plausible(),
+            .text = Held().join('\n'),
+            .file = result.ok ? BuildParameterFile(set).ToBytes() : QByteArray()};
+}
+
+ExitStatus CtlSession::Publish() {
+    Publisher publisher(options_.publish,
+                        options_.publish.sensorId.isEmpty() ? DefaultSensorId(options_)
+                                                            : options_.publish.sensorId,
+                        password_, *this, options_.count);
+    if (!publisher.Run([this] { return interrupted_; })) return ExitStatus::LinkFailure;
+    // Nothing lost silently: a script sees dropped or lost frames in the exit status.
+    const FrameCounts& c = publisher.Counts();
+    return c.dropped == 0 && c.lost == 0 ? ExitStatus::Ok : ExitStatus::LinkFailure;
 }

@@ -13,6 +13,7 @@
 #include "core/parameterset.h"
 #include "ctl/options.h"
 #include "ctl/output.h"
+#include "ctl/publish.h"
 #include "link/link.h"
 
 class IniText;
@@ -30,7 +31,7 @@ class StderrReporter : public LinkReporter {
     std::optional<QStringList> held;  // when set, reports are kept here, not printed
 };
 
-class CtlSession {
+class CtlSession : public SensorSession {
   public:
     CtlSession(const CtlOptions& options, const QString& programDir);
     // Closes the link before it goes, so its closing is not reported as the sensor's.
@@ -45,6 +46,15 @@ class CtlSession {
     // boundary; the other commands finish their sequence, so no set is left half sent.
     void Interrupt();
 
+    // The sensor side of publish: the same orders, checks and texts as the commands.
+    bool Connect() override;
+    void Disconnect() override;
+    QString Firmware() const override { return link_.firmwareId; }
+    bool ReadFrame(MeasurementFrame& frame) override;
+    bool Lost() const override { return link_.Lost(); }
+    CommandReply SendFile(const QByteArray& file) override;
+    CommandReply GetFile() override;
+
   private:
     bool OpenLink();
     // --device: a path that is no serial port is told so.
@@ -53,7 +63,19 @@ class CtlSession {
     ExitStatus Get();
     // The file for send, with the program's header checks and the file's own checks.
     ExitStatus ReadParameterFile();
+    // ini checked as send checks it and, when it may be sent, read into toSend_.
+    struct FileCheck {
+        QStringList reports;  // the texts send prints, one a line
+        bool refused = false;
+    };
+    FileCheck TakeParameterFile(const IniText& ini);
     ExitStatus Send();
+    // toSend_ to the sensor; the plausibility counts' line in counts once the blocks went.
+    ExitStatus SendSet(QString& counts);
+    ExitStatus PreparePublish();
+    ExitStatus Publish();
+    // The link's reports while a command from the broker runs, also for its reply.
+    QStringList Held();
     ExitStatus Record();
     ExitStatus RecordTimed();
     ExitStatus RecordTriggered();
@@ -95,6 +117,7 @@ class CtlSession {
     int frames_ = 0;  // data frames asked for or arrived
     int lost_ = 0;    // of them, not recorded or shown
     QElapsedTimer clock_;
+    QString password_;  // publish: the broker password
 };
 
 // Writes a message line of chromik-ctl itself to standard error.

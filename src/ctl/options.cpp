@@ -16,7 +16,8 @@ struct CommandName {
 };
 const CommandName COMMANDS[] = {{"identify", Command::Identify}, {"get", Command::Get},
                                 {"send", Command::Send},         {"record", Command::Record},
-                                {"watch", Command::Watch},       {"hwinfo", Command::HwInfo}};
+                                {"watch", Command::Watch},       {"hwinfo", Command::HwInfo},
+                                {"publish", Command::Publish}};
 
 // Sets a value; false when the value is not acceptable.
 using Setter = std::function<bool(CtlOptions&, const QString&)>;
@@ -80,8 +81,52 @@ bool SetMemory(CtlOptions& o, const QString& text) {
     return true;
 }
 
-const unsigned TRANSFERS = Bit(Command::Get) | Bit(Command::Send) | Bit(Command::HwInfo);
+const unsigned TRANSFERS =
+    Bit(Command::Get) | Bit(Command::Send) | Bit(Command::HwInfo) | Bit(Command::Publish);
+// What publish does with a parameter file from the control room is what send does.
+const unsigned SENDERS = Bit(Command::Send) | Bit(Command::Publish);
 const unsigned WRITERS = Bit(Command::Get) | Bit(Command::Record) | Bit(Command::HwInfo);
+
+// A publish option that takes a text as it stands (not empty).
+OptionRule PublishText(const char* name, QString PublishOptions::*field) {
+    return {name, true, Bit(Command::Publish), [field](CtlOptions& o, const QString& v) {
+                o.publish.*field = v;
+                return !v.isEmpty();
+            }};
+}
+
+OptionRule PublishSwitch(const char* name, bool PublishOptions::*field) {
+    return {name, false, Bit(Command::Publish),
+            [field](CtlOptions& o, const QString&) { return o.publish.*field = true; }};
+}
+
+QList<OptionRule> PublishRules() {
+    const unsigned publish = Bit(Command::Publish);
+    return {
+        PublishText("--broker", &PublishOptions::broker),
+        PublishText("--prefix", &PublishOptions::prefix),
+        PublishText("--sensor-id", &PublishOptions::sensorId),
+        PublishText("--cafile", &PublishOptions::caFile),
+        PublishText("--cert", &PublishOptions::certFile),
+        PublishText("--key", &PublishOptions::keyFile),
+        PublishText("--user", &PublishOptions::user),
+        PublishText("--password-file", &PublishOptions::passwordFile),
+        PublishSwitch("--accept-commands", &PublishOptions::acceptCommands),
+        PublishSwitch("--insecure", &PublishOptions::insecure),
+        {"--max-rate", true, publish,
+         [](CtlOptions& o, const QString& v) {
+             bool ok = false;
+             o.publish.maxRate = v.toDouble(&ok);
+             return ok && o.publish.maxRate > 0 && o.publish.maxRate <= 1e6;
+         }},
+        {"--buffer", true, publish,
+         [](CtlOptions& o, const QString& v) { return ToInt(v, 1, 10000000, o.publish.buffer); }},
+        {"--qos", true, publish,
+         [](CtlOptions& o, const QString& v) { return ToInt(v, 0, 1, o.publish.qos); }},
+        {"--keepalive", true, publish,
+         [](CtlOptions& o, const QString& v) { return ToInt(v, 5, 3600, o.publish.keepAlive); }},
+    };
+}
 
 const QList<OptionRule>& Rules() {
     static const QList<OptionRule> rules = {
@@ -106,10 +151,10 @@ const QList<OptionRule>& Rules() {
         {"--set", true, TRANSFERS,
          [](CtlOptions& o, const QString& v) { return ToInt(v, 0, 1, o.setIndex); }},
         {"--from", true, Bit(Command::Get), SetMemory},
-        {"--to", true, Bit(Command::Send), SetMemory},
-        {"--force", false, Bit(Command::Send),
+        {"--to", true, SENDERS, SetMemory},
+        {"--force", false, SENDERS,
          [](CtlOptions& o, const QString&) { return o.force = true; }},
-        {"--allow-defaults", false, Bit(Command::Send),
+        {"--allow-defaults", false, SENDERS,
          [](CtlOptions& o, const QString&) { return o.allowDefaults = true; }},
         {"--keep-going", false, Bit(Command::Record) | Bit(Command::Watch),
          [](CtlOptions& o, const QString&) { return o.keepGoing = true; }},
@@ -118,7 +163,7 @@ const QList<OptionRule>& Rules() {
              o.file = v;
              return !v.isEmpty();
          }},
-        {"--count", true, Bit(Command::Record) | Bit(Command::Watch),
+        {"--count", true, Bit(Command::Record) | Bit(Command::Watch) | Bit(Command::Publish),
          [](CtlOptions& o, const QString& v) { return ToInt(v, 1, 1 << 30, o.count); }},
         {"--interval", true, Bit(Command::Record),
          [](CtlOptions& o, const QString& v) {
@@ -134,7 +179,8 @@ const QList<OptionRule>& Rules() {
              return true;
          }},
     };
-    return rules;
+    static const QList<OptionRule> all = rules + PublishRules();
+    return all;
 }
 
 const OptionRule* FindRule(const QString& name) {
@@ -177,6 +223,8 @@ QString CheckComplete(const CtlOptions& o, int linkOptions) {
          o.command == Command::HwInfo) &&
         o.file.isEmpty())
         return NameOf(o.command) + " needs -o FILE";
+    if (o.command == Command::Publish && o.publish.broker.isEmpty())
+        return "publish needs --broker mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
     return {};
 }
 
@@ -240,6 +288,41 @@ ParseResult ParseOptions(const QStringList& args) {
         r.error = CheckComplete(o, state.linkOptions);
     return r;
 }
+
+const QString PUBLISH_HELP =
+    "Usage: chromik-ctl publish --broker URL [options] [link options]\n"
+    "Publishes every data frame as a JSON message on PREFIX/SENSOR-ID/frame (the record\n"
+    "file's columns, a sequence number per frame read, the UTC time), a retained status\n"
+    "(\"online\", \"sensor-lost\", \"offline\", with the counts of frames read, published,\n"
+    "dropped) on PREFIX/SENSOR-ID/status, whose last will is \"offline\", and the firmware\n"
+    "text on PREFIX/SENSOR-ID/identity. Reconnects to the broker and to the sensor by\n"
+    "itself. Runs until Ctrl+C or SIGTERM; the counts go to standard error at the end.\n"
+    "Exit status 1 when frames were dropped or lost, or when the broker refused the login.\n\n"
+    "  --broker URL         mqtt://HOST[:PORT] (1883) or mqtts://HOST[:PORT] (8883)\n"
+    "  --prefix TOPIC       first topic levels (default chromik)\n"
+    "  --sensor-id ID       this sensor's topic level (default from the link: tcp-HOST-PORT,\n"
+    "                       com-N, device-NAME)\n"
+    "  --qos 0|1            QoS of the frames (default 0); status and replies go with 1\n"
+    "  --max-rate HZ        publish at most HZ frames a second (the others are counted as\n"
+    "                       skipped; the sequence numbers show the gaps)\n"
+    "  --buffer N           frames kept while the broker is away or behind (default 10000);\n"
+    "                       beyond it the oldest are dropped and counted\n"
+    "  --count N            stop after N frames read\n"
+    "  --keepalive S        MQTT keep-alive in seconds (default 10): a dead publisher is\n"
+    "                       reported \"offline\" within 1.5 S\n"
+    "  --cafile FILE        the CA that signed the broker's certificate (mqtts; default: the\n"
+    "                       system's trusted CAs)\n"
+    "  --cert FILE --key FILE  a client certificate and its key (mqtts)\n"
+    "  --user NAME          user name at the broker; the password comes from\n"
+    "  --password-file FILE its first line, or from $CHROMIK_MQTT_PASSWORD (never an option:\n"
+    "                       the process list would show it)\n"
+    "  --accept-commands    take a parameter file on PREFIX/SENSOR-ID/cmd/send (checked and\n"
+    "                       sent as send does it: --set, --to, --force, --allow-defaults) and\n"
+    "                       answer PREFIX/SENSOR-ID/cmd/get with the set as a parameter file;\n"
+    "                       one reply each on PREFIX/SENSOR-ID/reply. Needs mqtts:// and a\n"
+    "                       user name or client certificate, unless\n"
+    "  --insecure           is given as well.\n"
+    "The message format: docs/mqtt-messages.schema.json.\n\n";
 
 QString HelpText(Command command) {
     const QString link =
@@ -306,6 +389,8 @@ QString HelpText(Command command) {
                    "does: firmware text, hardware words, calibration factors and offsets,\n"
                    "and the parameters of set 0 or 1 (default 0) from the sensor's RAM.\n\n" +
                    link;
+        case Command::Publish:
+            return PUBLISH_HELP + link;
         case Command::None:
             break;
     }
@@ -317,7 +402,8 @@ QString HelpText(Command command) {
            "  send       send a parameter file to a parameter set\n"
            "  record     write a record file\n"
            "  watch      print data frames as tab-separated lines\n"
-           "  hwinfo     write the hardware information file\n\n" +
+           "  hwinfo     write the hardware information file\n"
+           "  publish    publish data frames and status to an MQTT broker\n\n" +
            link +
            "\n'chromik-ctl COMMAND --help' describes a command.\n"
            "Exit status: 0 success; 1 link or sensor failure (every error answer, an\n"

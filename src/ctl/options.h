@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "core/flags.h"
+#include "ctl/publishoptions.h"
 
-enum class Command { None, Identify, Get, Send, Record, Watch, HwInfo };
+enum class Command { None, Identify, Get, Send, Record, Watch, HwInfo, Publish };
 enum class LinkKind { Com, Device, Tcp };
 
 struct CtlOptions {
@@ -33,6 +34,7 @@ struct CtlOptions {
     bool allowDefaults = false;  // send defaults for items missing from the file
     bool keepGoing = false;      // record and watch go on after a lost frame
     QString panelId;
+    PublishOptions publish;
 };
 
 struct ParseResult {
