@@ -149,13 +149,16 @@ class ReadingOrder {
     QSet<QWidget*> seen_;
 };
 
-// Tab walks a panel in reading order; a text box passes Tab on instead of typing it.
+// Tab walks a panel in reading order; a text box or a table passes Tab on.
 void SetReadingTabOrder(QWidget* panel) {
     ReadingOrder order;
     order.Add(panel);
     for (int i = 1; i < order.stops.size(); ++i)
         QWidget::setTabOrder(order.stops[i - 1], order.stops[i]);
     for (QPlainTextEdit* box : panel->findChildren<QPlainTextEdit*>()) box->setTabChangesFocus(true);
+    // Tab leaves a table too; its cells are walked with the arrow keys.
+    for (QAbstractItemView* table : panel->findChildren<QAbstractItemView*>())
+        table->setTabKeyNavigation(false);
     // A page that scrolls follows the focus of its controls; it is no stop of its own.
     for (QScrollArea* area : panel->findChildren<QScrollArea*>()) area->setFocusPolicy(Qt::NoFocus);
 }
