@@ -121,6 +121,20 @@ void Triggered() {
         frames, lines, frames - lines, 1e6 * cpuUsed / std::max(1, lines));
 }
 
+// One replot of the shown pane of the record chart, the line drawn from all records.
+void PrintChartReplot(Program& p, int records) {
+    QCustomPlot* pane = nullptr;
+    for (QCustomPlot* plot : p.panels.graphp.widget.findChildren<QCustomPlot*>())
+        if (plot->isVisible()) pane = plot;
+    if (!pane) return;
+    constexpr int rounds = 10;
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < rounds; ++k) pane->replot(QCustomPlot::rpImmediateRefresh);
+    std::printf("  replot of the record chart with %d records: %.2f ms\n", records,
+                clock.nsecsElapsed() / 1e6 / rounds);
+}
+
 void TriggeredMemory(int frames) {
     BenchRig r({"--trigger-period", "1"});
     Ui::MAINP& m = r.program.panels.mainUi;
@@ -136,8 +150,15 @@ void TriggeredMemory(int frames) {
                          atEnd = ResidentMiB();
                          m.ButtonStopRecord->click();
                      });
+    QElapsedTimer clock;
+    clock.start();
     m.ButtonStartTrigRec->click();
+    const double seconds = clock.elapsed() / 1000.0;
     PrintGrowth("TRIGGERED over TCP, a trigger every 1 ms", frames, atMark, atEnd, r.Lines());
+    std::printf("  %d frames recorded in %.1f s: %.0f frames/s (the sensor triggers 1000 a "
+                "second)\n",
+                r.Lines(), seconds, r.Lines() / seconds);
+    PrintChartReplot(r.program, r.Lines());
 }
 
 void ManualMemory(int records) {
@@ -164,6 +185,7 @@ void ManualMemory(int records) {
     }
     Settle();
     PrintGrowth("MANUAL RECORD (chart and file only)", records, atMark, ResidentMiB(), r.Lines());
+    PrintChartReplot(r.program, r.Lines());
 }
 
 }  // namespace

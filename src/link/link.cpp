@@ -1,9 +1,11 @@
 #include "link/link.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/flags.h"
 #include "core/wait.h"
@@ -31,14 +33,26 @@ QString ComOpenErrorText(int code) {
     }
 }
 
-QString NoPermissionText(const QString& device) {
+QString GroupAccessText(const QString& group) {
+    if (group.isEmpty()) return {};
+    const QString join = "sudo usermod -aG " + group + " $USER, then log in again.";
+    if (group == "dialout") return "Serial ports belong to the group dialout: " + join;
+    return "The device belongs to the group " + group + ": " + join;
+}
+
+QString RefusedOpenText(const QString& device) {
+    // Qt reports a port another program holds (its lock file, an exclusive terminal) as
+    // a permission error too: only the device's own mode tells them apart.
+    if (!QFileInfo::exists(device)) return ComOpenErrorText(-7);
+    if (access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+        return ComOpenErrorText(-7) + "\n" + device + " is in use by another program.";
     const QFileInfo target(QFileInfo(device).canonicalFilePath());
     QString name = device;
     if (target.filePath() != device) name += " -> " + target.filePath();
     if (!target.group().isEmpty()) name += " (group " + target.group() + ")";
-    return ComOpenErrorText(-7) + "\nNo permission to use " + name +
-           ".\nSerial ports belong to the group dialout: sudo usermod -aG dialout $USER, "
-           "then log in again.";
+    QString text = ComOpenErrorText(-7) + "\nNo permission to use " + name + ".";
+    const QString advice = GroupAccessText(target.group());
+    return advice.isEmpty() ? text : text + "\n" + advice;
 }
 
 QString ErrorAnswerText(uint8_t order, uint16_t code) {
@@ -285,7 +299,7 @@ bool SensorLink::OpenSerialDevice(const QString& device) {
     Attach(serial_);
     const int code = serial_.Open(device, BaudRate(settings.baudIndex));
     if (code < 0)
-        ReportLinkError(serial_.PermissionDenied() ? NoPermissionText(device)
+        ReportLinkError(serial_.PermissionDenied() ? RefusedOpenText(device)
                                                    : ComOpenErrorText(code));
     return code >= 0;
 }

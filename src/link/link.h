@@ -62,9 +62,12 @@ enum class AnswerPolicy { Program, Script };
 // Texts of the serial open and TCP connect result codes.
 QString ComOpenErrorText(int code);
 QString TcpConnectErrorText(int code);
-// The open failure of a device this user may not use: the device, its group and how
-// to get access, after the code's own text.
-QString NoPermissionText(const QString& device);
+// A serial open that Qt refused as a permission error, after the code's own text: a
+// device this user may not use (the device, its group and how to join it), or one that
+// another program holds.
+QString RefusedOpenText(const QString& device);
+// How a user gets access to a device owned by `group` (nothing for an unknown group).
+QString GroupAccessText(const QString& group);
 
 // Where the payload of a successful answer goes.
 enum class AnswerCopy { None, PayloadWords, Measurement };

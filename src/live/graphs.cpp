@@ -186,7 +186,6 @@ RecordChart::RecordChart(Ui::GRAPHP& ui)
     for (int s = 0; s < RECORD_SIGNALS; ++s) {
         plots_[s]->setAccessibleName(PANE_NAMES[s]);
         graphs_[s] = plots_[s]->addGraph();
-        graphs_[s]->setPen(QPen(Colour(SIGNAL_COLOURS[s]), 1.5));
     }
     ClearRecordChart();
 }
@@ -217,6 +216,14 @@ void RecordChart::Draw(int s) {
     data.reserve(static_cast<int>(points.size()));
     for (const ChartPoint& p : points) data.append({p.key, p.value});
     graphs_[s]->data()->set(data, true);
+    // A line with more points than the pane has pixel columns is a dense zigzag: stroked
+    // wide and smooth it costs a fill of its whole outline, hundreds of milliseconds a
+    // replot after 100,000 records, so it is drawn one pixel wide instead.
+    const bool dense = data.size() > plot->axisRect()->width();
+    QPen pen(Colour(SIGNAL_COLOURS[s]), dense ? 0 : 1.5);
+    pen.setCosmetic(dense);
+    graphs_[s]->setPen(pen);
+    graphs_[s]->setAntialiased(!dense);
     // Lines without markers; only the first record, a single point, needs a dot to show.
     graphs_[s]->setScatterStyle(data.size() == 1 ? QCPScatterStyle::ssDot
                                                  : QCPScatterStyle::ssNone);
