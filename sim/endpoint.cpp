@@ -53,6 +53,7 @@ void Endpoint::Answer(const FrameAssembler::Request& request) {
         Send(config_.faults->Next(), MakeFrame(ERROR_ANSWER, config_.errorCode));
         return;
     }
+    if (asked.order == ORDER_TRIGGERED_SEND && asked.param == 0 && config_.ignoreStop) return;
     const Reply reply = sensor_.Answer(request);
     if (asked.order == ORDER_TRIGGERED_SEND && request.dataOk)
         SwitchTriggeredSending(asked.param == 1);

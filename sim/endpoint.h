@@ -24,6 +24,8 @@ struct SimConfig {
     // out; -1: none.
     int errorOrder = -1;
     uint16_t errorCode = 0;
+    // The order that switches triggered sending off is neither carried out nor answered.
+    bool ignoreStop = false;
 };
 
 // Where an endpoint's answers go: a TCP connection or the pseudo-terminal.

@@ -143,6 +143,9 @@ int main(int argc, char* argv[]) {
         {"log-requests", "Append every request frame received, in hex, to FILE.", "file"},
         {"white", "Show one white surface instead of the coloured ones (for calibration)."},
         {"trigger-period", "Triggered sending every MS milliseconds instead of on IN0.", "ms", "0"},
+        {"ignore-stop",
+         "Neither answer nor obey the order that switches triggered sending off: the frames "
+         "keep coming."},
     });
     parser.process(app);
 
@@ -158,6 +161,7 @@ int main(int argc, char* argv[]) {
     if (parser.isSet("error-answer") &&
         !ParseErrorAnswer(parser.value("error-answer"), config.errorOrder, config.errorCode))
         Fail("bad --error-answer value " + parser.value("error-answer"));
+    config.ignoreStop = parser.isSet("ignore-stop");
     if (!parser.isSet("eeprom")) MakeFolderFor(parser.value("eeprom"));
     ParamStore store(parser.value("eeprom"));
     Calibration calibration;

@@ -1,5 +1,6 @@
 #include "link/link.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
@@ -97,6 +98,7 @@ SensorLink::SensorLink(ProgramFlags& flags, LinkReporter& reporter, QString prog
 void SensorLink::Attach(Transport& transport) {
     active_ = &transport;
     handledBytes_ = 0;
+    lossReported_ = false;
 }
 
 void SensorLink::OnTransportClosed(Transport* source) {
@@ -104,7 +106,7 @@ void SensorLink::OnTransportClosed(Transport* source) {
     // A connection given up for the serial port must not stop the serial session.
     if (source != active_) return;
     ReportLinkError(LinkTexts::SERVER_CLOSED);
-    closeReported_ = true;
+    lossReported_ = true;
 }
 
 bool SensorLink::Request(const SensorRequest& r) {
@@ -135,7 +137,6 @@ void SensorLink::StartTransaction(int byteCount, StaleInput stale) {
     } else {
         active_->Consume(std::exchange(handledBytes_, 0));
     }
-    closeReported_ = false;
     active_->Send(buffers.transmit, std::clamp(byteCount, 0, FRAME_BYTES), stale);
 }
 
@@ -148,6 +149,8 @@ bool SensorLink::FinishAnswer(bool ok) {
 }
 
 bool SensorLink::Transact(int byteCount) {
+    // A script has been told of the loss; an order on the dead link would only repeat it.
+    if (policy == AnswerPolicy::Script && Lost() && lossReported_) return false;
     if (RefuseNested()) return false;
     const QScopedValueRollback busy(transacting_, true);
     StartTransaction(byteCount, StaleInput::Drop);
@@ -160,12 +163,20 @@ bool SensorLink::StopTriggeredSending() {
     const QScopedValueRollback busy(transacting_, true);
     StartTransaction(BuildFrame(buffers, ORDER_TRIGGERED_SEND, 0, 0, 0), StaleInput::Keep);
     // The answer is a bare header; a frame with a payload is one that was on its way.
-    bool ok = ReceiveHeader();
+    // A sensor that goes on sending gets one answer time-out in all, not one per frame.
+    const QDeadlineTimer deadline(static_cast<qint64>(answerTimeout * 1000.0), Qt::PreciseTimer);
+    const auto left = [&] { return static_cast<double>(deadline.remainingTime()) / 1000.0; };
+    bool ok = ReceiveHeader(left());
     while (ok && answer.length > 0 && answer.order != ERROR_ANSWER) {
-        ok = ReadData();
+        ok = ReadData(left());
         if (!ok) break;
         active_->Consume(HEADER_BYTES + answer.length);
-        ok = ReceiveHeader();
+        if (deadline.hasExpired()) {
+            ReportTimeout();
+            ok = false;
+            break;
+        }
+        ok = ReceiveHeader(left());
     }
     return FinishAnswer(ok && AcceptAnswer());
 }
@@ -179,18 +190,19 @@ bool SensorLink::WaitForBytes(int count, double seconds) {
 }
 
 void SensorLink::ReportTimeout() {
-    // The closing has been told as it happened; for a script a time-out behind it adds nothing.
-    if (policy == AnswerPolicy::Script && closeReported_) return;
+    // The loss has been told as it happened; for a script a time-out behind it adds nothing.
+    if (policy == AnswerPolicy::Script && lossReported_) return;
     ReportLinkError(LinkTexts::TIMEOUT);
+    if (active_->Failed()) lossReported_ = true;
 }
 
-bool SensorLink::ReceiveHeader() {
-    if (WaitForBytes(HEADER_BYTES, answerTimeout)) return CheckHeader();
+bool SensorLink::ReceiveHeader(double seconds) {
+    if (WaitForBytes(HEADER_BYTES, seconds)) return CheckHeader();
     ReportTimeout();
     return false;
 }
 
-bool SensorLink::WaitForHeader() { return ReceiveHeader() && AcceptAnswer(); }
+bool SensorLink::WaitForHeader() { return ReceiveHeader(answerTimeout) && AcceptAnswer(); }
 
 bool SensorLink::AcceptAnswer() {
     if (answer.order != ERROR_ANSWER) return true;
@@ -226,8 +238,10 @@ bool SensorLink::CheckHeader() {
     return true;
 }
 
-bool SensorLink::ReadData() {
-    if (!WaitForBytes(HEADER_BYTES + answer.length, answerTimeout)) {
+bool SensorLink::ReadData() { return ReadData(answerTimeout); }
+
+bool SensorLink::ReadData(double seconds) {
+    if (!WaitForBytes(HEADER_BYTES + answer.length, seconds)) {
         ReportTimeout();
         return false;
     }
@@ -246,6 +260,7 @@ ReceiveResult SensorLink::ReceiveFrame(const std::function<bool()>& stop) {
     if (t.Received() < HEADER_BYTES) {
         // A closed connection has been reported when it closed.
         if (!t.PeerClosed()) ReportLinkError(LinkTexts::PORT_ERROR);
+        lossReported_ = true;
         return ReceiveResult::LinkLost;
     }
     t.Take(HEADER_BYTES);

@@ -114,8 +114,9 @@ class SensorLink : public QObject {
     // transport fails. Bytes that follow a frame are kept for the next call.
     ReceiveResult ReceiveFrame(const std::function<bool()>& stop);
     // ORDER_TRIGGERED_SEND off. Data frames already on their way (a fast trigger, the
-    // rest of a frame split over two reads) are passed over, not taken for its answer.
-    // On a lost link nothing is sent: false, with nothing more reported.
+    // rest of a frame split over two reads) are passed over, not taken for its answer,
+    // for one answer time-out from the order on: a sensor that keeps sending ends in the
+    // time-out. On a lost link nothing is sent: false, with nothing more reported.
     bool StopTriggeredSending();
     void ShowLinkError();
     // Report `text` through ShowLinkError.
@@ -146,8 +147,10 @@ class SensorLink : public QObject {
   private:
     // Refuses a transaction asked for inside another one's wait (logged); true then.
     bool RefuseNested();
-    // Waits for the answer header and checks it.
-    bool ReceiveHeader();
+    // Waits up to `seconds` for the answer header and checks it.
+    bool ReceiveHeader(double seconds);
+    // ReadData with a wait of its own.
+    bool ReadData(double seconds);
     bool WaitForHeader();
     // Reads the payload of a good answer; marks what of the receive frame is handled.
     bool FinishAnswer(bool ok);
@@ -170,6 +173,7 @@ class SensorLink : public QObject {
     // unrequested frame starts behind them.
     int handledBytes_ = 0;
     bool transacting_ = false;
-    // The sensor closed the connection during the current transaction (reported then).
-    bool closeReported_ = false;
+    // The loss of the link in charge (a closed connection, a failed port) has been
+    // reported; a script is not told again.
+    bool lossReported_ = false;
 };
