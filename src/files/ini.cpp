@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -200,19 +202,30 @@ QByteArray IniText::ToBytes() const {
     return text.toUtf8();
 }
 
-bool IniText::WriteToFile(const QString& path) const {
+bool IniText::WriteToFile(const QString& path, QString* reason) const {
     QSaveFile file(path);  // temporary file beside the target, synced and renamed on commit
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    // The system's reason of the step that failed: Qt's text of a failed flush (a size
+    // limit) is "Unknown error".
+    const auto failed = [&] {
+        if (reason)
+            *reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        return false;
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return failed();
     const QByteArray bytes = ToBytes();
+    errno = 0;
     // A short write (disk full, size limit) must not replace the old file.
     if (file.write(bytes) != bytes.size() || !file.flush() ||
         file.error() != QFileDevice::NoError) {
+        failed();
         file.cancelWriting();
         file.commit();
         return false;
     }
-    return file.commit();
+    errno = 0;
+    return file.commit() || failed();
 }
 
 IniText IniText::FromBytes(const QByteArray& bytes) {
@@ -293,6 +306,11 @@ std::optional<long long> IniText::GetInt(const QString& section, const QString& 
     if (!value) return std::nullopt;
     if (!IsDecimalInteger(*value)) return std::nullopt;
     return value->toLongLong();
+}
+
+std::optional<QString> IniText::GetWritten(const QString& section, const QString& tag) const {
+    const QString* value = FindValue(section, tag);
+    return value ? std::optional<QString>(*value) : std::nullopt;
 }
 
 std::optional<QString> IniText::RawString(const QString& section, const QString& tag) const {

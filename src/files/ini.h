@@ -20,8 +20,9 @@ class IniText {
 
     QByteArray ToBytes() const;
     // Writes a temporary file beside path, flushes it to disk and renames it over
-    // path; on failure the old file stays whole. Returns false on failure.
-    bool WriteToFile(const QString& path) const;
+    // path; on failure the old file stays whole. Returns false on failure, with the
+    // system's reason in reason when given.
+    bool WriteToFile(const QString& path, QString* reason = nullptr) const;
 
     static IniText FromBytes(const QByteArray& bytes);
     // False when the file cannot be read (the content is then empty).
@@ -41,6 +42,8 @@ class IniText {
 
     // A decimal integer item; nothing when missing or not an integer.
     std::optional<long long> GetInt(const QString& section, const QString& tag) const;
+    // An item's value as it stands in the file, quotes and escapes kept.
+    std::optional<QString> GetWritten(const QString& section, const QString& tag) const;
     // A string item with its escapes decoded, at most maxChars characters; a split
     // " Line" run is joined back. Unquoted values are returned as they stand.
     std::optional<QString> GetString(const QString& section, const QString& tag,

@@ -116,7 +116,7 @@ void CheckSection(const IniText& ini, const QString& section, const QStringList&
         }
         const std::optional<long long> value = ini.GetInt(section, key);
         if (!value || *value < 0 || *value > 0xFFFF)
-            problems.append({Kind::BadValue, section, key, *text});
+            problems.append({Kind::BadValue, section, key, ini.GetWritten(section, key).value_or(*text)});
     }
 }
 

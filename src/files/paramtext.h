@@ -33,12 +33,14 @@ struct ParameterProblem {
     Kind kind;
     QString section;
     QString key;
-    QString value;  // of BadValue, as written
+    QString value;  // of BadValue, as it stands in the file (quotes kept)
     // "[PARAMETER] POWER = 65736: not a value 0..65535"
     QString Text() const;
 };
-// Every problem of the parameter sections, in file order of the keys; none for a file
-// that ReadParameterValues reads without a default. The header is HeaderProblems'.
+// Every problem of the parameter sections: missing items and bad values in the order of
+// the program's keys ([PARAMETER], then the teach vectors), then what stands twice. None
+// for a file that ReadParameterValues reads without a default. The header is
+// HeaderProblems'.
 QList<ParameterProblem> CheckParameterFile(const IniText& ini);
 
 // The operator's reports of the gaps ("Attention!"), scalars first; none without gaps.
