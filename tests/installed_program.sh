@@ -3,7 +3,7 @@
 # chromik-scope reaches the simulated sensor through COM1 in the user's config folder,
 # keeps its settings there (nothing beside itself), proposes new files in the home
 # folder and reads its settings back at the next start; a serial device the user may
-# not open is reported with its name and the group dialout.
+# not open is reported with its name and its group.
 #   tests/installed_program.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -90,5 +90,5 @@ status=0
 [ "$(id -u)" -eq 0 ] || chmod 600 "$pty"
 [ "$status" -ne 0 ] || fail "chromik-ctl opened a device it may not use"
 grep -qF "No permission to use $pty" "$tmp/ctl.log" || fail "the device is not named"
-grep -qF "dialout" "$tmp/ctl.log" || fail "the group dialout is not named"
+grep -qF "(group $(stat -c %G "$pty"))" "$tmp/ctl.log" || fail "the device's group is not named"
 echo "installed program: all checks passed"

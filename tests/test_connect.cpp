@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSerialPort>
 #include <QTimer>
 #include <unistd.h>
 
@@ -87,20 +88,45 @@ TEST(Connect, FailuresAreReportedWithTheirTexts) {
 }
 
 // The sensor's own terminal made unusable for this user, as a serial adapter is for a
-// user outside the group dialout.
-TEST(Connect, ASerialDeviceWithoutPermissionNamesTheDeviceAndTheGroup) {
+// user outside its group.
+TEST(Connect, ASerialDeviceWithoutPermissionNamesTheDeviceAndItsGroup) {
     if (geteuid() == 0) GTEST_SKIP() << "root may open any device";
     Rig rig;
-    const QString terminal = QFileInfo(rig.sim.SerialLink()).canonicalFilePath();
-    ASSERT_TRUE(QFile::setPermissions(terminal, {}));
+    const QFileInfo terminal(QFileInfo(rig.sim.SerialLink()).canonicalFilePath());
+    ASSERT_TRUE(QFile::setPermissions(terminal.filePath(), {}));
     rig.SelectSerial();
     rig.program.comm.TryToConnect();
     EXPECT_FALSE(rig.program.flags.linkOk);
-    const QString log = rig.Log();
-    EXPECT_TRUE(log.startsWith("TRY TO CONNECT!\nCannot open port\nNo permission to use " +
-                               rig.sim.SerialLink() + " -> " + terminal + " (group "))
-        << log.toStdString();
-    EXPECT_TRUE(log.contains("sudo usermod -aG dialout $USER")) << log.toStdString();
+    EXPECT_EQ(rig.Log(), "TRY TO CONNECT!\nCannot open port\nNo permission to use " +
+                             rig.sim.SerialLink() + " -> " + terminal.filePath() + " (group " +
+                             terminal.group() + ").\n" + GroupAccessText(terminal.group()) +
+                             "\n\n");
+}
+
+// Qt's lock file makes a port that another program holds fail as a permission error
+// would: it must not send the user to the group.
+TEST(Connect, ASerialDeviceInUseIsToldAsSuch) {
+    Rig rig;
+    QSerialPort holder(rig.sim.SerialLink());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+    rig.SelectSerial();
+    rig.program.comm.TryToConnect();
+    EXPECT_FALSE(rig.program.flags.linkOk);
+    EXPECT_EQ(rig.Log(), "TRY TO CONNECT!\nCannot open port\n" + rig.sim.SerialLink() +
+                             " is in use by another program.\n\n");
+}
+
+TEST(Connect, TheAdviceNamesTheDevicesGroup) {
+    const struct {
+        QString group, text;
+    } cases[] = {
+        {"dialout", "Serial ports belong to the group dialout: sudo usermod -aG dialout $USER, "
+                    "then log in again."},
+        {"uucp", "The device belongs to the group uucp: sudo usermod -aG uucp $USER, "
+                 "then log in again."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GroupAccessText(c.group), c.text) << c.group.toStdString();
 }
 
 TEST(Connect, BaudrateChangeReconnectsAtTheNewRate) {
