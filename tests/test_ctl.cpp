@@ -307,8 +307,10 @@ TEST(CtlFiles, SendChecksTheFileBeforeTheSensor) {
     const QByteArray outOfRange = withValue("\r\nPOWER = \\d+", "\r\nPOWER = 65736");
     const QByteArray negative =
         withValue("(\\[TEACH VECTOR 2\\]\r\nCELL 0 = )\\d+", "\\1-1");
+    const QByteArray quoted = withValue("\r\nPOWER = \\d+", "\r\nPOWER = \"5\"");
     QByteArray repeated = good;
     repeated.replace("[PARAMETER]\r\n", "[PARAMETER]\r\nGAIN = 7\r\n");
+    const QByteArray repeatedSection = good + "[TEACH VECTOR 3]\r\nCELL 0 = 1\r\n";
     const QByteArray headerOnly = good.left(good.indexOf("[PARAMETER]"));
     QString allMissing = "[PARAMETER]: missing\n";
     for (int r = 0; r < TEACH_ROWS; ++r) allMissing += QString("[TEACH VECTOR %1]: missing\n").arg(r);
@@ -328,7 +330,8 @@ TEST(CtlFiles, SendChecksTheFileBeforeTheSensor) {
         QString err;
         bool sent;
     } cases[] = {
-        {"no such file", "", {}, 2, "Parameter file could not be read: %1\n", false},
+        {"no such file", "", {}, 2,
+         "Parameter file could not be read: %1: No such file or directory\n", false},
         {"other type",
          otherType,
          {},
@@ -359,8 +362,12 @@ TEST(CtlFiles, SendChecksTheFileBeforeTheSensor) {
          "[PARAMETER] POWER = 65736: not a value 0..65535\nNothing sent.\n", false},
         {"a negative value", negative, {}, 2,
          "[TEACH VECTOR 2] CELL 0 = -1: not a value 0..65535\nNothing sent.\n", false},
+        {"a quoted number", quoted, {}, 2,
+         "[PARAMETER] POWER = \"5\": not a value 0..65535\nNothing sent.\n", false},
         {"a key given twice", repeated, {}, 2,
          "[PARAMETER] GAIN: given more than once\nNothing sent.\n", false},
+        {"a section given twice", repeatedSection, {}, 2,
+         "[TEACH VECTOR 3]: given more than once\nNothing sent.\n", false},
         {"too large to be a parameter file", good + QByteArray(17 << 20, ';'), {}, 2,
          "Parameter file is too large to be a parameter file: %1\n", false},
     };
@@ -552,6 +559,9 @@ TEST(CtlFailures, AnAnswerWithoutItsPayloadInventsNoData) {
         {"triggered record ends at the first short frame",
          {"--trigger-period", "50", "--frame-fault", "short", "--frame-fault-every", "3"},
          {"record", "--triggered", "-o", "%1"}, 2, incomplete + "1 of 3 frames lost\n"},
+        {"triggered record ends at an error answer in the stream",
+         {"--trigger-period", "50", "--frame-fault", "error0", "--frame-fault-every", "3"},
+         {"record", "--triggered", "-o", "%1"}, 2, Named(0, 30, "TRIGGERED SEND") + "1 of 3 frames lost\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,6 +593,31 @@ TEST(CtlFailures, AnAnswerWithoutItsPayloadInventsNoData) {
         if (args.contains("--triggered")) {
             EXPECT_TRUE(sim.Requests().last().startsWith("55 1e 00 00")) << "sending is off";
         }
+    }
+}
+
+TEST(CtlFailures, AConnectionClosedBetweenFramesIsToldOnce) {
+    // The first frame's answer goes out whole, then the sensor closes the connection.
+    const QString told = OneLine(ExpectedText::SERVER_CLOSED) + "\n1 of 2 frames lost\n";
+    const QStringList cases[] = {  // "%1": the case's file
+        {"record", "--count", "3", "--interval", "0.25", "-o", "%1"},
+        {"record", "--count", "3", "--interval", "0.25", "--keep-going", "-o", "%1"},
+        {"watch", "--count", "3"},
+    };
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        SimProcess sim({"--fault", "close-after"});
+        ASSERT_TRUE(sim.Started());
+        const QString file = sim.Dir() + "/out";
+        QStringList args = c;
+        args.replaceInStrings("%1", file);
+        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, told) << "no time-out text behind the closing";
+        const QStringList lines = args.first() == "record"
+                                      ? DataLines(ReadAll(file), RecordHeader({}))
+                                      : run.out.split('\n', Qt::SkipEmptyParts).mid(1);
+        EXPECT_EQ(lines.size(), 1) << lines.join('|').toStdString();
     }
 }
 
@@ -663,6 +698,27 @@ TEST(CtlOutput, AFileSizeLimitIsAWriteErrorAndLeavesWholeLines) {
     }
 }
 
+TEST(CtlOutput, AFileThatCannotBeSavedIsToldWithTheSystemsReason) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    const QString path = sim.Dir() + "/out.ini";
+    for (const auto& [command, what] : {std::pair{"get", "Parameter file"},
+                                        std::pair{"hwinfo", "Hardware information file"}}) {
+        SCOPED_TRACE(command);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old contents\r\n");
+        }
+        // Room for the old file, not for the new one.
+        const CtlRun run = RunCtl(QStringList{command, "-o", path} + LinkArgs(sim, Via::Tcp),
+                                  {.fileSizeLimit = 100});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, QString(what) + " could not be saved: " + path + ": File too large\n");
+        EXPECT_EQ(ReadAll(path), "old contents\r\n") << "the old file stays whole";
+    }
+}
+
 TEST_P(Ctl, AClosedPipeEndsWatchCleanly) {
     SimProcess sim;
     ASSERT_TRUE(sim.Started());
@@ -676,7 +732,7 @@ TEST_P(Ctl, AClosedPipeEndsWatchCleanly) {
     EXPECT_EQ(shell.readAllStandardError(), "");
 }
 
-TEST(CtlSignals, ASignalEndsAConnectAndAFifoReadAtOnce) {
+TEST(CtlSignals, ASignalEndsAConnectAndAFifoWaitAtOnce) {
     // A listening socket whose backlog is full: a connect to it waits for an answer that
     // does not come before the connect's own time-out of 5 s.
     const int server = socket(AF_INET, SOCK_STREAM, 0);
@@ -692,40 +748,90 @@ TEST(CtlSignals, ASignalEndsAConnectAndAFifoReadAtOnce) {
         fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
         connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), size);
     }
-    const QTemporaryDir dir;
-    const QString fifo = dir.filePath("p.ini");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    // FIFOs without a writer or a reader.
+    const QString in = sim.Dir() + "/p.ini";
+    const QString out = sim.Dir() + "/out";
+    for (const QString& fifo : {in, out})
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString port = QString::number(ntohs(address.sin_port));
-    for (const QStringList& args :
-         {QStringList{"identify", "--tcp", "127.0.0.1:" + port}, QStringList{"send", fifo}}) {
-        SCOPED_TRACE(args.first().toStdString());
+    const QString noReader = ": interrupted while waiting for a reader\n";
+    const struct {
+        QStringList args;
+        int signal;
+        int status;   // -1: ended by the signal itself
+        QString err;  // checked with a status
+    } cases[] = {
+        {{"identify", "--tcp", "127.0.0.1:" + port}, SIGINT, 1,
+         "chromik-ctl: interrupted while connecting\n"},
+        // SIGTERM: a test run in the background may have SIGINT ignored, and reading
+        // the file keeps the system's handling of signals.
+        {{"send", in}, SIGTERM, -1, ""},
+        {QStringList{"get", "-o", out} + LinkArgs(sim, Via::Tcp), SIGINT, 2,
+         "Parameter file could not be saved: " + out + noReader},
+        {QStringList{"record", "--count", "1", "-o", out} + LinkArgs(sim, Via::Tcp), SIGTERM, 2,
+         "Record file could not be written: " + out + noReader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
         QProcess p;
-        StartCtl(p, args);
+        StartCtl(p, c.args);
         ASSERT_TRUE(p.waitForStarted(5000));
         QTest::qWait(500);  // in the connect, or in the open of the FIFO
         ASSERT_EQ(p.state(), QProcess::Running);
-        // SIGTERM for the FIFO: a test run in the background may have SIGINT ignored.
-        ::kill(static_cast<pid_t>(p.processId()), args.first() == "send" ? SIGTERM : SIGINT);
-        EXPECT_TRUE(p.waitForFinished(3000)) << "ends well before the connect's time-out";
-        if (args.first() == "identify") {
-            EXPECT_EQ(p.exitCode(), 1);
-            EXPECT_EQ(p.readAllStandardError(), "chromik-ctl: interrupted while connecting\n");
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        EXPECT_TRUE(p.waitForFinished(3000)) << "ends at once, not in a time-out";
+        if (c.status >= 0) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), c.status);
+            EXPECT_EQ(p.readAllStandardError(), c.err);
         }
         p.kill();
         p.waitForFinished();
     }
+    EXPECT_EQ(sim.Requests().size(), 2) << "get's two blocks; record never asked";
     for (int fd : fillers) ::close(fd);
     ::close(server);
 }
 
-TEST(CtlAddresses, AddressesAndTheirFailuresInPlainWords) {
-    SimProcess ipv6({"--tcp", "[::1]:0"});
-    if (ipv6.Started()) {
-        const CtlRun run =
-            RunCtl({"identify", "--tcp", QString("[::1]:%1").arg(ipv6.TcpPort())});
-        EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, "SIMULATED COLOUR SENSOR FW 1.00\n");
+TEST(CtlSignals, ASensorThatIgnoresTheStopEndsInOneTimeOut) {
+    // A first Ctrl+C ends the recording; the sensor neither answers the stop order nor
+    // stops, so frames keep coming. A second signal ends the wait at once.
+    const struct {
+        const char* name;
+        std::vector<int> sent;  // in this order
+        QString err;
+    } cases[] = {
+        {"one Ctrl+C", {SIGINT}, OneLine(ExpectedText::TIMEOUT) + "\n"},
+        {"Ctrl+C, then SIGTERM", {SIGINT, SIGTERM},
+         "chromik-ctl: interrupted while switching triggered sending off\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim({"--trigger-period", "50", "--ignore-stop"});
+        ASSERT_TRUE(sim.Started());
+        const QString path = sim.Dir() + "/triggered.dat";
+        QProcess p;
+        StartCtl(p, QStringList{"record", "--triggered", "-o", path} + LinkArgs(sim, Via::Tcp));
+        ASSERT_TRUE(p.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(path).count('\n') >= 6; }, 20000));
+        for (const int signal : c.sent) {
+            if (signal != c.sent.front()) QTest::qWait(300);  // the stop order is out
+            ::kill(static_cast<pid_t>(p.processId()), signal);
+        }
+        // Well within the 3 s time-out once the second signal is in.
+        EXPECT_TRUE(p.waitForFinished(c.sent.size() == 1 ? 20000 : 2000));
+        p.kill();
+        p.waitForFinished();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(p.readAllStandardError(), c.err);
+        EXPECT_TRUE(sim.Requests().last().startsWith("55 1e 00 00")) << "the stop was asked for";
     }
+}
+
+TEST(CtlAddresses, AddressesAndTheirFailuresInPlainWords) {
     SimProcess closing({"--fault", "close"});
     ASSERT_TRUE(closing.Started());
     const QString notSerial = closing.Dir() + "/requests.log";
@@ -734,8 +840,6 @@ TEST(CtlAddresses, AddressesAndTheirFailuresInPlainWords) {
         QStringList args;
         QString err;
     } cases[] = {
-        // The default port on the IPv6 loopback, where no sensor listens.
-        {{"identify", "--tcp", "[::1]"}, "Cannot connect to ::1 port 10001: Connection refused\n"},
         // Refused by the resolver itself, without a query on the network.
         {{"identify", "--tcp", "bad..name"}, "Cannot connect to bad..name port 10001: Host not found\n"},
         {{"identify", "--device", "/dev/null"}, "/dev/null: not a serial port\n"},
@@ -747,6 +851,28 @@ TEST(CtlAddresses, AddressesAndTheirFailuresInPlainWords) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const CtlRun run = RunCtl(c.args);
         EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(CtlAddresses, BracketedIpv6Addresses) {
+    SimProcess ipv6({"--tcp", "[::1]:0"});
+    if (!ipv6.Started()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+    const struct {
+        QString address;
+        int status;
+        QString out;
+        QString err;
+    } cases[] = {
+        {QString("[::1]:%1").arg(ipv6.TcpPort()), 0, "SIMULATED COLOUR SENSOR FW 1.00\n", ""},
+        // The default port, where no sensor listens.
+        {"[::1]", 1, "", "Cannot connect to ::1 port 10001: Connection refused\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const CtlRun run = RunCtl({"identify", "--tcp", c.address});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
 }

@@ -72,9 +72,17 @@ CtlSession::~CtlSession() {
 
 void CtlSession::Interrupt() {
     interrupted_ = true;
-    if (!opening_) return;
-    flags_.closeRequested = true;  // ends the connect's wait
+    if (!waitEndsOnSignal_) return;
+    flags_.closeRequested = true;  // ends the link's wait
     reporter_.muted = true;
+}
+
+bool CtlSession::EndedBySignal(const std::function<bool()>& step, const char* what) {
+    waitEndsOnSignal_ = true;
+    const bool done = step();
+    waitEndsOnSignal_ = false;
+    if (!done && flags_.closeRequested) PrintError(QString("chromik-ctl: interrupted while ") + what);
+    return done;
 }
 
 bool CtlSession::OpenLink() {
@@ -128,13 +136,7 @@ ExitStatus CtlSession::PreparePublish() {
 ExitStatus CtlSession::Run() {
     // The publisher opens the link itself, and again after the sensor was lost.
     if (options_.command == Command::Publish) return Publish();
-    opening_ = true;
-    const bool opened = OpenLink();
-    opening_ = false;
-    if (!opened) {
-        if (interrupted_) PrintError("chromik-ctl: interrupted while connecting");
-        return ExitStatus::LinkFailure;
-    }
+    if (!OpenLinkOrSignal()) return ExitStatus::LinkFailure;
     switch (options_.command) {
         case Command::Identify:
             return Identify();
@@ -161,12 +163,16 @@ ExitStatus CtlSession::Print(const QByteArray& bytes) {
 }
 
 ExitStatus CtlSession::SaveIni(const IniText& ini, const QString& what) {
-    const QString failed = what + " could not be saved: " + options_.file;
-    if (!IsStreamTarget(options_.file))
-        return ini.WriteToFile(options_.file) ? ExitStatus::Ok : FileError(failed);
-    Output out;
-    if (out.Open(options_.file) && out.Write(ini.ToBytes())) return ExitStatus::Ok;
-    return FileError(failed + ": " + out.Error());
+    QString reason;
+    if (!IsStreamTarget(options_.file)) {
+        if (ini.WriteToFile(options_.file, &reason)) return ExitStatus::Ok;
+    } else {
+        Output out;
+        if (out.Open(options_.file, [this] { return interrupted_; }) && out.Write(ini.ToBytes()))
+            return ExitStatus::Ok;
+        reason = out.Error();
+    }
+    return FileError(what + " could not be saved: " + options_.file + ": " + reason);
 }
 
 bool CtlSession::ReadFirmware() {
@@ -200,7 +206,7 @@ ExitStatus CtlSession::ReadParameterFile() {
         case IniText::ReadResult::Ok:
             break;
         case IniText::ReadResult::CannotOpen:
-            return FileError("Parameter file could not be read: " + options_.file);
+            return FileError("Parameter file could not be read: " + options_.file + ": " + reason);
         case IniText::ReadResult::TooLarge:
             return FileError("Parameter file is too large to be a parameter file: " +
                              options_.file);
@@ -281,16 +287,20 @@ ExitStatus CtlSession::WithLosses(ExitStatus status) {
 
 bool CtlSession::AppendRecord() {
     if (record_.Write(RecordLine(frame_, QDateTime::currentDateTime()))) return true;
-    PrintError("Record file could not be written: " + options_.file + ": " + record_.Error());
+    PrintError(RecordFileError());
     return false;
+}
+
+QString CtlSession::RecordFileError() const {
+    return "Record file could not be written: " + options_.file + ": " + record_.Error();
 }
 
 ExitStatus CtlSession::Record() {
     // As on the recording page an existing file is replaced by the header; truncated,
     // not removed, so a device or FIFO named by mistake is not unlinked.
-    if (!record_.Open(options_.file) || !record_.Write(RecordHeader(options_.panelId)))
-        return FileError("Record file could not be written: " + options_.file + ": " +
-                         record_.Error());
+    if (!record_.Open(options_.file, [this] { return interrupted_; }) ||
+        !record_.Write(RecordHeader(options_.panelId)))
+        return FileError(RecordFileError());
     return options_.triggered ? RecordTriggered() : RecordTimed();
 }
 
@@ -319,8 +329,18 @@ ExitStatus CtlSession::RecordTriggered() {
                                   ? ReceiveTriggered()
                                   : ExitStatus::LinkFailure;
     // The sensor stops sending, whatever ended the recording.
-    const bool stopped = link_.StopTriggeredSending();
+    const bool stopped = EndedBySignal([this] { return link_.StopTriggeredSending(); },
+                                       "switching triggered sending off");
     return status == ExitStatus::Ok && !stopped ? ExitStatus::LinkFailure : status;
+}
+
+bool CtlSession::TriggeredFrameWhole() {
+    // The sensor's error answer in the stream is named as every other one.
+    if (link_.answer.order == ERROR_ANSWER) {
+        link_.ReportLinkError(ErrorAnswerText(ORDER_TRIGGERED_SEND, link_.answer.param));
+        return false;
+    }
+    return link_.RequireAnswerLength(DATA_FRAME_BYTES);
 }
 
 ExitStatus CtlSession::ReceiveTriggered() {
@@ -329,7 +349,7 @@ ExitStatus CtlSession::ReceiveTriggered() {
         if (r == ReceiveResult::Stopped) return ExitStatus::Ok;
         if (r == ReceiveResult::LinkLost) return ExitStatus::LinkFailure;
         ++frames_;
-        if (r == ReceiveResult::Frame && link_.RequireAnswerLength(DATA_FRAME_BYTES)) {
+        if (r == ReceiveResult::Frame && TriggeredFrameWhole()) {
             TakeDataFrame(link_, frame_);
             if (!AppendRecord()) return ExitStatus::UsageOrFile;
         } else if (!NoteLostFrame()) {
@@ -373,12 +393,11 @@ ExitStatus CtlSession::HwInfo() {
                    "Hardware information file");
 }
 
-bool CtlSession::Connect() {
-    opening_ = true;
-    const bool opened = OpenLink();
-    opening_ = false;
-    return opened && ReadFirmware();
+bool CtlSession::OpenLinkOrSignal() {
+    return EndedBySignal([this] { return OpenLink(); }, "connecting");
 }
+
+bool CtlSession::Connect() { return OpenLinkOrSignal() && ReadFirmware(); }
 
 void CtlSession::Disconnect() {
     link_.CloseTcp();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/flags.h"
@@ -42,8 +43,9 @@ class CtlSession : public SensorSession {
     ExitStatus Prepare();
     // Opens the link and runs the command.
     ExitStatus Run();
-    // Ctrl+C or SIGTERM: a connect ends at once, record and watch at the next frame
-    // boundary; the other commands finish their sequence, so no set is left half sent.
+    // Ctrl+C or SIGTERM: a connect and the stop of triggered sending end at once, record
+    // and watch at the next frame boundary; the other commands finish their sequence, so
+    // no set is left half sent.
     void Interrupt();
 
     // The sensor side of publish: the same orders, checks and texts as the commands.
@@ -57,6 +59,10 @@ class CtlSession : public SensorSession {
 
   private:
     bool OpenLink();
+    // step() with a wait that Ctrl+C or SIGTERM ends at once; its failure then is told
+    // as "interrupted while `what`", not with the link's texts.
+    bool EndedBySignal(const std::function<bool()>& step, const char* what);
+    bool OpenLinkOrSignal();
     // --device: a path that is no serial port is told so.
     bool OpenDevice();
     ExitStatus Identify();
@@ -80,6 +86,8 @@ class CtlSession : public SensorSession {
     ExitStatus RecordTimed();
     ExitStatus RecordTriggered();
     ExitStatus ReceiveTriggered();
+    // The triggered frame just received is a whole data frame; false after a report.
+    bool TriggeredFrameWhole();
     ExitStatus Watch();
     ExitStatus HwInfo();
     // ORDER_GET_FIRMWARE with a text in its answer; false on a failure (reported).
@@ -93,6 +101,8 @@ class CtlSession : public SensorSession {
     ExitStatus WithLosses(ExitStatus status);
     // The current frame as a record line; false when it could not be written (reported).
     bool AppendRecord();
+    // The record file's write failure with the system's reason.
+    QString RecordFileError() const;
     // bytes on standard output; a failed write is a file error with the system's reason.
     ExitStatus Print(const QByteArray& bytes);
     // Standard output failed during a watch.
@@ -106,7 +116,7 @@ class CtlSession : public SensorSession {
 
     const CtlOptions& options_;
     bool interrupted_ = false;
-    bool opening_ = false;
+    bool waitEndsOnSignal_ = false;
     ProgramFlags flags_;
     StderrReporter reporter_;
     SensorLink link_;

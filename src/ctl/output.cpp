@@ -8,6 +8,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/wait.h"
+
+namespace {
+
+constexpr double READER_POLL_S = 0.05;
+
+bool IsFifo(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+}  // namespace
+
 bool IsStreamTarget(const QString& path) {
     if (path == "-") return true;
     struct stat st {};
@@ -25,14 +38,35 @@ bool Output::Fail(int error) {
     return false;
 }
 
-bool Output::Open(const QString& path) {
+int Output::OpenWaitingForReader(const QByteArray& path, const std::function<bool()>& cancelled) {
+    // A blocking open of a FIFO waits for a reader inside the system, where a signal
+    // whose handler restarts the call cannot end it: opened without blocking, and tried
+    // again until a reader comes or the wait is called off.
+    for (;;) {
+        // No O_EXCL, no rename: a device node or FIFO is opened as it is, never replaced.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO || !IsFifo(path)) return -1;
+        if (WaitUntil(cancelled, READER_POLL_S)) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+}
+
+bool Output::Open(const QString& path, const std::function<bool()>& cancelled) {
     if (path == "-") {
         fd_ = STDOUT_FILENO;
     } else {
-        // No O_EXCL, no rename: a device node or FIFO is opened as it is, never replaced.
-        fd_ = ::open(QFile::encodeName(path).constData(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) return Fail(errno);
+        fd_ = OpenWaitingForReader(QFile::encodeName(path), cancelled);
+        if (fd_ < 0) {
+            if (errno != EINTR) return Fail(errno);
+            error_ = "interrupted while waiting for a reader";
+            return false;
+        }
         own_ = true;
     }
     struct stat st {};

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // "-", or an existing device node, FIFO or socket: written into, never replaced by a
 // regular file.
@@ -18,8 +19,8 @@ class Output {
     ~Output();
 
     // Opens path for writing ("-": standard output), truncating a regular file; false
-    // with Error() set.
-    bool Open(const QString& path);
+    // with Error() set. A FIFO without a reader is waited for until cancelled() holds.
+    bool Open(const QString& path, const std::function<bool()>& cancelled = [] { return false; });
     // All of bytes, or false with Error(). A regular file is cut back to where it stood,
     // so it keeps whole lines only.
     bool Write(const QByteArray& bytes);
@@ -29,6 +30,8 @@ class Output {
 
   private:
     bool Fail(int error);
+    // The descriptor, or -1 with errno (EINTR: cancelled).
+    static int OpenWaitingForReader(const QByteArray& path, const std::function<bool()>& cancelled);
 
     int fd_ = -1;
     bool own_ = false;
