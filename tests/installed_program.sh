@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed programs, run from a read-only bin folder as a packaged install runs:
-# chromik-scope reaches the simulated sensor through COM1 in the user's config folder,
+# The installed programs, run from a read-only bin folder as a packaged install runs (on
+# Xvfb when there is one): chromik-scope reaches the simulated sensor through COM1 in the user's config folder,
 # keeps its settings there (nothing beside itself), proposes new files in the home
 # folder and reads its settings back at the next start; a serial device the user may
 # not open is reported with its name and its group.
@@ -38,11 +38,27 @@ for _ in $(seq 100); do grep -q '^serial ' "$tmp/sim.out" && break; sleep 0.1; d
 grep -q '^serial ' "$tmp/sim.out" || fail "the simulated sensor did not start"
 port=$(sed -n 's/^tcp //p' "$tmp/sim.out")
 
+# The program on an X server as on a desktop when Xvfb is there (on a display number of
+# its own choosing), else on Qt's offscreen platform.
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    [ -s "$tmp/display" ] || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+    # The xcb platform's accessibility bridge leaves a D-Bus buffer behind (sanitized builds).
+    echo "leak:libdbus-1.so" >"$tmp/lsan.supp"
+    export LSAN_OPTIONS=suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+else
+    echo "installed program: no Xvfb, running on the offscreen platform" >&2
+    export QT_QPA_PLATFORM=offscreen
+fi
+
 # Starts the installed program, waits until it has identified the sensor and read its
 # parameters, and stops it as the desktop does at logout (it saves like the close button).
 run_program() {
     : >"$tmp/requests"
-    QT_QPA_PLATFORM=offscreen "$bin/chromik-scope" >"$tmp/program.log" 2>&1 &
+    "$bin/chromik-scope" >"$tmp/program.log" 2>&1 &
     local pid=$!
     local connected=
     for _ in $(seq 600); do
@@ -67,12 +83,18 @@ run_program "first start (COM1 in the config folder)"
 [ "$(value 'PARAMETER FILE')" = "\"$HOME/Parameter.ini\"" ] ||
     fail "parameter file not proposed in the home folder: $(value 'PARAMETER FILE')"
 
-# The operator names the sensor and switches to TCP/IP.
+# The operator names the sensor and switches to TCP/IP. The line of the parameter file
+# goes: only the program's own write at the end brings it back. COM1 goes aside so that
+# only the TCP/IP connection can be the one made.
 sed -i -e 's/^PANEL ID: = "[^"]*"/PANEL ID: = "Line 7 sensor 3"/' \
     -e 's/^COMPROTOCOL = [0-9]*/COMPROTOCOL = 1/' \
     -e 's/^IP ADRESS = "[^"]*"/IP ADRESS = "127.0.0.1"/' \
-    -e "s/^PORT NUMBER = \"[^\"]*\"/PORT NUMBER = \"$port\"/" "$settings"
+    -e "s/^PORT NUMBER = \"[^\"]*\"/PORT NUMBER = \"$port\"/" \
+    -e '/^PARAMETER FILE = /d' "$settings"
+mv "$config/COM1" "$config/COM1.aside"
 run_program "second start (TCP/IP from the settings)"
+mv "$config/COM1.aside" "$config/COM1"
+[ -n "$(value 'PARAMETER FILE')" ] || fail "the settings were not written at the second run's end"
 [ "$(value 'PANEL ID:')" = '"Line 7 sensor 3"' ] || fail "the ID was not read back: $(value 'PANEL ID:')"
 [ "$(value COMPROTOCOL)" = 1 ] || fail "the protocol was not read back"
 
