@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
         return -1;
     }
     QApplication app(argc, argv);
+    // Wayland compositors find the window's icon and name through its desktop entry.
+    QGuiApplication::setDesktopFileName("org.example.ChromikScope");
     QtPlatform platform;
     Program program(platform, QCoreApplication::applicationDirPath());
     platform.SetParent(&program.window);
