@@ -444,4 +444,18 @@ TEST(Publish, ParameterFilesFromTheControlRoom) {
     const QList<qint64> seqs = Seqs(sub);
     for (qsizetype i = 1; i < seqs.size(); ++i) ASSERT_EQ(seqs[i], seqs[i - 1] + 1);
     EXPECT_EQ(SchemaErrors(sub.On("/reply")), "");
+
+    // Each command and its result is on standard error too, one line each, in order.
+    pub.Terminate();
+    static const QRegularExpression line("^command (get|send): (done|failed)(: .*)?$",
+                                         QRegularExpression::MultilineOption);
+    QStringList results;
+    for (auto it = line.globalMatch(pub.Err()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        results << m.captured(1) + ' ' + m.captured(2);
+    }
+    EXPECT_EQ(results, (QStringList{"get done", "send failed", "send failed", "send done"}))
+        << pub.Err().toStdString();
+    EXPECT_TRUE(pub.Err().contains("command send: done: PLAUSIBILITY COUNTS: PARAMETER 0"))
+        << pub.Err().toStdString();
 }

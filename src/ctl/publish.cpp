@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
+#include <utility>
 
 #include "core/wait.h"
 #include "ctl/commands.h"
@@ -30,6 +31,8 @@ constexpr double FLUSH_SECONDS = 3.0;
 constexpr double GOODBYE_SECONDS = 2.0;
 // Commands that wait for their turn; more are refused with a reply.
 constexpr std::size_t MAX_COMMANDS = 8;
+// Replies kept while the broker is away; the oldest go first (each is on stderr too).
+constexpr std::size_t MAX_REPLIES = 16;
 
 QString Unreadable(const QString& what, const QString& path) {
     return what + " cannot be read: " + path;
@@ -243,6 +246,7 @@ void Publisher::OnConnected() {
     if (options_.acceptCommands) client_.Subscribe(topics_.commands, 1);
     if (sensorUp_) client_.Publish(topics_.identity, sensor_.Firmware().toUtf8(), 1, true);
     PublishStatus();
+    FlushReplies();
     Pump();
 }
 
@@ -261,9 +265,7 @@ void Publisher::OnMessage(const QString& topic, const QByteArray& payload) {
         commands_.emplace_back(*kind, payload);
         return;
     }
-    client_.Publish(topics_.reply,
-                    ReplyMessage(sensorId_, {.command = *kind, .ok = false, .text = refusal, .file = {}}),
-                    1, false);
+    Answer({.command = *kind, .ok = false, .text = refusal, .file = {}});
 }
 
 void Publisher::RunCommands() {
@@ -277,13 +279,37 @@ void Publisher::RunCommands() {
         else
             reply = kind == CommandKind::Send ? sensor_.SendFile(payload) : sensor_.GetFile();
         reply.command = kind;
-        client_.Publish(topics_.reply, ReplyMessage(sensorId_, reply), 1, false);
+        Answer(reply);
         if (sensorUp_ && sensor_.Lost()) SensorLost();
     }
 }
 
+void Publisher::Answer(const CommandReply& reply) {
+    QString text = reply.text;
+    PrintError(QString("command %1: %2%3")
+                   .arg(reply.command == CommandKind::Send ? "send" : "get",
+                        reply.ok ? "done" : "failed",
+                        text.isEmpty() ? QString() : ": " + text.replace('\n', "; ")));
+    if (replies_.size() >= MAX_REPLIES) {
+        replies_.pop_front();
+        PrintError("A command reply was dropped: too many wait for the broker.");
+    }
+    replies_.push_back(ReplyMessage(sensorId_, reply));
+    FlushReplies();
+}
+
+void Publisher::FlushReplies() {
+    while (!replies_.empty() && client_.IsConnected() &&
+           client_.Publish(topics_.reply, replies_.front(), 1, false))
+        replies_.pop_front();
+}
+
 void Publisher::Finish() {
     statusTimer_.stop();
+    // Commands that came too late are answered, not left without a word.
+    for (const auto& [kind, payload] : std::exchange(commands_, {}))
+        Answer({.command = kind, .ok = false, .text = "The publisher stops; nothing was done.",
+                .file = {}});
     // What is buffered gets a short chance to go out, also over a connection still on
     // its way; what then remains is dropped.
     WaitUntil([this] { return outbox_.Empty() || refused_; }, FLUSH_SECONDS);

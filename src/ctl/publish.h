@@ -74,6 +74,10 @@ class Publisher : public QObject {
     void PumpSoon();
     void Pump();
     void RunCommands();
+    // Every command's result goes to standard error at once and to the broker as soon
+    // as it is there: a connection lost during a command does not lose its reply.
+    void Answer(const CommandReply& reply);
+    void FlushReplies();
     void Finish();
     void OnConnected();
     void OnMessage(const QString& topic, const QByteArray& payload);
@@ -102,4 +106,5 @@ class Publisher : public QObject {
     int statusMid_ = -1;
     bool statusDelivered_ = false;
     std::deque<std::pair<CommandKind, QByteArray>> commands_;
+    std::deque<QByteArray> replies_;  // answered, not yet handed to the broker
 };
