@@ -381,6 +381,20 @@ TEST(Publish, OptionsThatCannotWorkAreRefusedBeforeAnything) {
     }
 }
 
+namespace {
+
+// One command on cmd/COMMAND and the reply it got (empty when none came).
+QJsonObject Command(const BrokerProcess& broker, Subscriber& sub, Publisher& pub,
+                    const QString& command, const QByteArray& payload) {
+    const qsizetype before = sub.On("/reply").size();
+    EXPECT_TRUE(PublishOnce(broker, Topic("cmd/" + command), payload));
+    EXPECT_TRUE(sub.WaitFor([&](const auto&) { return sub.On("/reply").size() > before; }, 15000))
+        << pub.Err().toStdString();
+    return sub.On("/reply").size() > before ? Json(sub.On("/reply").last().payload) : QJsonObject();
+}
+
+}  // namespace
+
 TEST(Publish, ParameterFilesFromTheControlRoom) {
     SimProcess sim;
     BrokerProcess broker;
@@ -392,11 +406,7 @@ TEST(Publish, ParameterFilesFromTheControlRoom) {
     ASSERT_TRUE(sub.WaitFor([&](const auto&) { return LastStatusIs(sub, "online"); }, 10000))
         << pub.Err().toStdString();
     const auto reply = [&](const QString& command, const QByteArray& payload) {
-        const qsizetype before = sub.On("/reply").size();
-        EXPECT_TRUE(PublishOnce(broker, Topic("cmd/" + command), payload));
-        EXPECT_TRUE(sub.WaitFor([&](const auto&) { return sub.On("/reply").size() > before; }, 15000))
-            << pub.Err().toStdString();
-        return sub.On("/reply").isEmpty() ? QJsonObject() : Json(sub.On("/reply").last().payload);
+        return Command(broker, sub, pub, command, payload);
     };
 
     // get: the current set, as chromik-ctl get writes it.
@@ -458,4 +468,28 @@ TEST(Publish, ParameterFilesFromTheControlRoom) {
         << pub.Err().toStdString();
     EXPECT_TRUE(pub.Err().contains("command send: done: PLAUSIBILITY COUNTS: PARAMETER 0"))
         << pub.Err().toStdString();
+}
+
+TEST(Publish, AMalformedCommandChangesNothingWhateverTheOptions) {
+    SimProcess sim;
+    BrokerProcess broker;
+    ASSERT_TRUE(sim.Started() && broker.Started());
+    Subscriber sub(broker, PREFIX);
+    ASSERT_TRUE(sub.Ready());
+    // --force and --allow-defaults are the operator's for a file of their own; a payload
+    // from the network is never sent on their word.
+    Publisher pub(Args(sim, broker, {"--accept-commands", "--insecure", "--force", "--allow-defaults"}));
+    ASSERT_TRUE(sub.WaitFor([&](const auto&) { return LastStatusIs(sub, "online"); }, 10000))
+        << pub.Err().toStdString();
+    const QByteArray headerOnly = BuildParameterFile(SensorSet(sim)).ToBytes().split('[').first();
+    for (const QByteArray& payload : {QByteArray("hello"), headerOnly}) {
+        sim.ClearRequests();
+        const QJsonObject r = Command(broker, sub, pub, "send", payload);
+        EXPECT_FALSE(r["ok"].toBool()) << payload.toStdString();
+        EXPECT_TRUE(r["text"].toString().contains(QRegularExpression("Nothing sent\\.|No parameter where read!")))
+            << r["text"].toString().toStdString();
+        for (const QString& request : sim.Requests())
+            EXPECT_FALSE(request.startsWith("55 01 ") || request.startsWith("55 03 "))
+                << payload.toStdString() << ": " << request.toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/measurement.h"
@@ -216,16 +217,35 @@ ExitStatus CtlSession::ReadParameterFile() {
     return check.refused ? ExitStatus::UsageOrFile : ExitStatus::Ok;
 }
 
-CtlSession::FileCheck CtlSession::TakeParameterFile(const IniText& ini) {
+namespace {
+
+// Whether ini holds no parameter section at all, as an empty file.
+bool NoParameterSection(const QList<ParameterProblem>& problems) {
+    static const qsizetype sections = CheckParameterFile(IniText::FromBytes({})).size();
+    return std::count_if(problems.begin(), problems.end(), [](const ParameterProblem& p) {
+               return p.kind == ParameterProblem::Kind::Missing && p.key.isEmpty();
+           }) >= sections;
+}
+
+}  // namespace
+
+CtlSession::FileCheck CtlSession::TakeParameterFile(const IniText& ini, FileOrigin origin) {
+    const bool command = origin == FileOrigin::Command;
     FileCheck check{.reports = HeaderProblems(ini, PARAMETER_FILE_TYPE, NOT_A_PARAMETER_FILE)};
-    if (!check.reports.isEmpty() && !options_.force) {
+    if (!check.reports.isEmpty() && (command || !options_.force)) {
         check.reports << NOTHING_READ;
         check.refused = true;
         return check;
     }
     // A file that is refused never reaches the sensor.
     bool missing = false;
-    for (const ParameterProblem& problem : CheckParameterFile(ini)) {
+    const QList<ParameterProblem> problems = CheckParameterFile(ini);
+    if (command && NoParameterSection(problems)) {
+        check.reports << "No parameter item in the file." << "Nothing sent.";
+        check.refused = true;
+        return check;
+    }
+    for (const ParameterProblem& problem : problems) {
         const bool isMissing = problem.kind == ParameterProblem::Kind::Missing;
         missing |= isMissing;
         if (isMissing && options_.allowDefaults) continue;
@@ -421,7 +441,7 @@ QStringList CtlSession::Held() {
 
 CommandReply CtlSession::SendFile(const QByteArray& file) {
     reporter_.held = QStringList();
-    const FileCheck check = TakeParameterFile(IniText::FromBytes(file));
+    const FileCheck check = TakeParameterFile(IniText::FromBytes(file), FileOrigin::Command);
     QString counts;
     const bool sent = !check.refused && SendSet(counts) == ExitStatus::Ok;
     QStringList lines;

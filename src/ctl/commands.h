@@ -74,7 +74,10 @@ class CtlSession : public SensorSession {
         QStringList reports;  // the texts send prints, one a line
         bool refused = false;
     };
-    FileCheck TakeParameterFile(const IniText& ini);
+    // A file from the control room is refused when it fails the header check or holds no
+    // item of the set, whatever --force and --allow-defaults say: junk changes nothing.
+    enum class FileOrigin { Local, Command };
+    FileCheck TakeParameterFile(const IniText& ini, FileOrigin origin = FileOrigin::Local);
     ExitStatus Send();
     // toSend_ to the sensor; the plausibility counts' line in counts once the blocks went.
     ExitStatus SendSet(QString& counts);
