@@ -367,6 +367,8 @@ TEST(Publish, OptionsThatCannotWorkAreRefusedBeforeAnything) {
         {{"--broker", "tcp://127.0.0.1"}, "bad broker address 'tcp://127.0.0.1'"},
         {{"--broker", "mqtt://127.0.0.1", "--accept-commands"}, "--accept-commands needs an mqtts:// broker"},
         {{"--broker", "mqtts://127.0.0.1", "--accept-commands"}, "--accept-commands needs an mqtts:// broker"},
+        {{"--broker", "mqtts://127.0.0.1", "--accept-commands", "--user", "u"},
+         "--accept-commands needs an mqtts:// broker and a --user with its password"},
         {{"--broker", "mqtt://127.0.0.1", "--password-file", "/dev/null"}, "a password needs --user"},
         {{"--broker", "mqtts://127.0.0.1", "--cafile", "/nonexistent/ca.crt"},
          "CA file cannot be read: /nonexistent/ca.crt"},

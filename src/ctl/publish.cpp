@@ -78,10 +78,11 @@ QString CheckPublishOptions(const PublishOptions& o) {
         if (!path.isEmpty() && !QFileInfo(path).isReadable()) return Unreadable(what, path);
     const bool password = !o.passwordFile.isEmpty() || qEnvironmentVariableIsSet(PASSWORD_VARIABLE);
     if (password && o.user.isEmpty()) return "a password needs --user";
-    const bool authenticated = !o.user.isEmpty() || !o.certFile.isEmpty();
+    // A user name alone proves nothing: a login counts with its password.
+    const bool authenticated = (!o.user.isEmpty() && password) || !o.certFile.isEmpty();
     if (o.acceptCommands && !o.insecure && !(broker->tls && authenticated))
-        return "--accept-commands needs an mqtts:// broker and a --user or a client "
-               "certificate; --insecure accepts commands without them";
+        return "--accept-commands needs an mqtts:// broker and a --user with its password or "
+               "a client certificate; --insecure accepts commands without them";
     return {};
 }
 
