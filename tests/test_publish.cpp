@@ -178,10 +178,22 @@ TEST(Publish, EveryFrameOnceInOrderValidAgainstTheSchema) {
     EXPECT_EQ(last["read"].toInteger(), 300);
     EXPECT_EQ(last["published"].toInteger(), 300);
     EXPECT_EQ(last["dropped"].toInteger(), 0);
-    EXPECT_TRUE(sub.On("/status").last().retained || sub.On("/status").size() == 2);
     const QList<MqttMessage> identity = sub.On("/identity");
     ASSERT_EQ(identity.size(), 1);
     EXPECT_EQ(identity[0].payload, "LINE 4 SENSOR FW 2.0");
+    // A subscriber that comes afterwards is told the end and the sensor by the broker.
+    Subscriber late(broker, PREFIX);
+    ASSERT_TRUE(late.WaitFor([&](const auto&) {
+        return !late.On("/status").isEmpty() && !late.On("/identity").isEmpty();
+    }, 5000));
+    const MqttMessage lateStatus = late.On("/status").last();
+    EXPECT_TRUE(lateStatus.retained);
+    EXPECT_EQ(Json(lateStatus.payload)["status"].toString(), "offline");
+    EXPECT_EQ(Json(lateStatus.payload)["read"].toInteger(), 300);
+    EXPECT_EQ(Json(lateStatus.payload)["published"].toInteger(), 300);
+    EXPECT_EQ(Json(lateStatus.payload)["dropped"].toInteger(), 0);
+    EXPECT_TRUE(late.On("/identity").last().retained);
+    EXPECT_EQ(late.On("/identity").last().payload, "LINE 4 SENSOR FW 2.0");
     const Counts c = FinalCounts(pub.Err());
     EXPECT_EQ(c.read, 300);
     EXPECT_EQ(c.published, 300);
