@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -60,6 +61,17 @@ BrokerProcess::~BrokerProcess() { Stop(); }
 QString BrokerProcess::Url() const { return QString("mqtt://127.0.0.1:%1").arg(port_); }
 
 bool BrokerProcess::Start() {
+    if (Launch()) return true;
+    // Why it failed is in its log (a bad line, a port taken), not in the test's output.
+    for (const char* name : {"broker.err", "broker.log"}) {
+        QFile log(dir_.filePath(name));
+        if (log.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "mosquitto %s:\n%s\n", name, log.readAll().constData());
+    }
+    return false;
+}
+
+bool BrokerProcess::Launch() {
     started_ = false;
     if (port_ == 0) return false;
     process_.start("mosquitto", {"-c", dir_.filePath("mosquitto.conf")});

@@ -18,14 +18,14 @@ class BrokerProcess {
     bool Started() const { return started_; }
     quint16 Port() const { return port_; }
     QString Url() const;  // mqtt://127.0.0.1:PORT
-    QString Dir() const { return dir_.path(); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
     // Stops the broker (a crash of the plant's broker, its restart); Start again on the
     // same port with the same configuration.
     void Stop();
+    // false, with the broker's own log on standard error, when it did not come up.
     bool Start();
 
   private:
+    bool Launch();
     QTemporaryDir dir_;
     QProcess process_;
     quint16 port_ = 0;
