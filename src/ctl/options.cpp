@@ -327,8 +327,8 @@ const QString PUBLISH_HELP =
 QString HelpText(Command command) {
     const QString link =
         "Link options (the program's defaults: RS-232, COM1, 115200 Bd):\n"
-        "  --com N            COM port N: COM<N> in the program's directory,\n"
-        "                     else /dev/ttyS<N-1>\n"
+        "  --com N            COM port N: COM<N> in ~/.config/chromik-scope/ (installed)\n"
+        "                     or beside the program, else /dev/ttyS<N-1>\n"
         "  --device PATH      a serial device by its path\n"
         "  --tcp HOST[:PORT]  the sensor's TCP server (port 10001 by default); an IPv6\n"
         "                     address in brackets: [::1] or [::1]:10001\n"
