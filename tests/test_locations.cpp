@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/locations.h"
@@ -154,6 +155,11 @@ TEST(Locations, TheConfigFolderIsMadeWhenTheSettingsAreFirstWritten) {
     program.StartUp();
     EXPECT_TRUE(program.flags.linkOk);
     ASSERT_FALSE(QFileInfo::exists(l.userConfig));
+    const mode_t umaskBefore = umask(022);
     program.window.close();
+    umask(umaskBefore);
     EXPECT_TRUE(QFile::exists(l.userConfig + "/PanelSettings.cfg"));
+    struct stat made {};
+    ASSERT_EQ(stat(QFile::encodeName(l.userConfig).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0700u) << "the settings folder is open to others";
 }

@@ -1,6 +1,7 @@
 #include "app/panelsettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/mainwindow.h"
@@ -10,6 +11,15 @@
 #include "params/tableattributes.h"
 
 namespace {
+
+// The user's config folder may not exist yet. The settings name the user's files and
+// sensors: a folder made for them is the user's alone, whatever the umask.
+bool MakePrivateFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isDir()) return true;
+    return MakePrivateFolder(folder.absolutePath()) &&
+           QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 const char* const POSITION = "PANEL POSITION";
 const char* const DIRECTORIES = "DIRECTORIES";
@@ -143,6 +153,5 @@ bool PanelSettings::WritePanelSettings() {
     ini.PutString(COMMUNICATION, "IP ADRESS", s.ipAddress);
     ini.PutString(COMMUNICATION, "PORT NUMBER", s.portNumber);
     attributes_.WriteTableAttributeSections(ini);
-    // The user's config folder may not exist yet.
-    return QDir().mkpath(locations_.settingsDir) && ini.WriteToFile(Path());
+    return MakePrivateFolder(locations_.settingsDir) && ini.WriteToFile(Path());
 }
