@@ -2,14 +2,18 @@
 // ones shows every control whole, and every display has room for its largest value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include "support/rig.h"
 
@@ -41,6 +45,28 @@ int TextRoom(const QLineEdit* field) {
         field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const QMargins m = field->textMargins();
     return contents.width() - m.left() - m.right() - 2 * FIELD_TEXT_MARGIN;
+}
+
+// The widest text each display shows. A 16-bit word, signed or not, unless named here;
+// texts without a length of their own (paths, the sensor id) have none: they are cut
+// visibly instead.
+QString LargestValueOf(const QLineEdit* display) {
+    static const QHash<QString, QString> largest = {
+        {"DispCycleTime", "9999999999"},      // microseconds, 32 bits
+        {"DispScanFreq", "9999999999"},       // hertz, 32 bits
+        {"DispDeltaX", "9999999999"},         // the scope's time between the cursors
+        {"DispStatus", "TIMEOUT!"},           // the longest status text
+        {"DispComPort", "COM255"},            // the highest port number
+        {"DispIpAdress", "255.255.255.255"},  // the widest address
+        {"DispFrameCounter", "9999999999"},   // frames of a recording without an end
+        {"DispRecordedValues", "9999999999"}, // manual records without an end
+        {"DispTP2Counter", "60000"},          // the recorded-value teach's store
+        {"DispRecFile", ""},
+        {"DispRecSensorId", ""},
+        {"DispBigColId", ""},
+        {"DispBigGroupId", ""},
+    };
+    return largest.value(display->objectName(), "-32768");
 }
 
 // Width a push button needs for its caption: the style's own minimum of 80 pixels for
@@ -75,8 +101,8 @@ QString Fault(QWidget* w) {
             .arg(least.width())
             .arg(least.height());
     if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isReadOnly()) {
-        const QString largest = field->property("largestValue").toString();
-        if (largest.isEmpty()) return "a display without a largest value";
+        const QString largest = LargestValueOf(field);
+        if (largest.isEmpty()) return {};  // a text cut with "…", see CutTextIsShown
         const int needed = field->fontMetrics().horizontalAdvance(largest);
         if (needed > TextRoom(field))
             return QString("room for %1 px of text, \"%2\" needs %3")
@@ -142,5 +168,45 @@ TEST(Layout, EveryPageAtEverySizeShowsEveryControlWhole) {
             const QStringList faults = Faults(&p.window);
             EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
         }
+    }
+}
+
+// Displays shown only in some modes (the frame counter while recording without an end)
+// are checked at the narrowest their layouts may make them.
+TEST(Layout, EveryDisplayHasRoomForItsLargestValueAtItsNarrowest) {
+    Rig rig;
+    for (QWidget* panel : rig.program.panels.All())
+        for (QLineEdit* field : panel->findChildren<QLineEdit*>()) {
+            const QString largest = LargestValueOf(field);
+            if (!field->isReadOnly() || largest.isEmpty()) continue;
+            field->resize(std::max(field->minimumWidth(), field->minimumSizeHint().width()),
+                          field->height());
+            EXPECT_GE(TextRoom(field), field->fontMetrics().horizontalAdvance(largest))
+                << field->objectName().toStdString() << " cuts \"" << largest.toStdString() << "\"";
+        }
+}
+
+// A path longer than its display is cut visibly and told whole on hovering; the
+// display keeps the whole text.
+TEST(Layout, CutTextIsShown) {
+    Rig rig;
+    Program& p = rig.program;
+    Ui::MAINP& m = p.panels.mainUi;
+    m.TabMain1->setCurrentIndex(PAGE_RECORDING);
+    p.window.show();
+    QApplication::processEvents();
+    struct Case {
+        QString text;
+        bool toldWhole;
+    };
+    const QString path = "/home/operator/records/" + QString(200, 'x') + "/line 3.txt";
+    for (const Case& c : {Case{path, true}, Case{"a.txt", false}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        QToolTip::hideText();
+        m.DispRecFile->setText(c.text);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), m.DispRecFile->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(m.DispRecFile, &hover);
+        EXPECT_EQ(QToolTip::text().startsWith(c.text), c.toldWhole) << QToolTip::text().toStdString();
+        EXPECT_EQ(m.DispRecFile->text(), c.text);
     }
 }

@@ -8,11 +8,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QToolTip>
 
 namespace {
 
@@ -34,16 +37,17 @@ constexpr const char* MAIN_TABS_STYLE =
     "background: #E4E4E4; } QTabBar::tab:selected { background: #FFFFFF; font-weight: bold; }";
 
 // The widest text each display must show whole. Most show a 16-bit word, signed or
-// not; the scope's times and the texts are named here.
+// not; the scope's times, the counters without an end and the texts are named here.
 constexpr const char* LARGEST_WORD = "-32768";
+constexpr const char* LARGEST_COUNT = "9999999999";  // a frame counter of a long recording
 const struct {
     const char* display;
     const char* largest;
 } LARGEST_VALUES[] = {
-    {"DispCycleTime", "9999999999"}, {"DispScanFreq", "9999999999"},
-    {"DispDeltaX", "9999999999"},    {"DispStatus", "TIMEOUT!"},
-    {"DispComPort", "COM255"},       {"DispIpAdress", "255.255.255.255"},
-    {"DispRecordLoss", "99999 records not saved"},
+    {"DispCycleTime", "9999999999"},    {"DispScanFreq", "9999999999"},
+    {"DispDeltaX", "9999999999"},       {"DispStatus", "TIMEOUT!"},
+    {"DispComPort", "COM255"},          {"DispIpAdress", "255.255.255.255"},
+    {"DispFrameCounter", LARGEST_COUNT}, {"DispRecordedValues", LARGEST_COUNT},
 };
 
 QString LargestValueOf(const QLineEdit* display) {
@@ -52,6 +56,73 @@ QString LargestValueOf(const QLineEdit* display) {
     return LARGEST_WORD;
 }
 
+constexpr int TEXT_MARGIN = 2;  // a line edit's own room on either side of its text
+
+QStyleOptionFrame FrameOption(const QLineEdit* display) {
+    QStyleOptionFrame option;
+    option.initFrom(display);
+    option.lineWidth =
+        display->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, display);
+    option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+// A display whose text is longer than the field (a file path, a sensor id) shows it
+// cut with "…" in the middle and tells the whole text as its tooltip, above its help.
+// While it has the focus it scrolls like any field, so the text can be walked and copied.
+class CutTextShown : public QObject {
+  public:
+    explicit CutTextShown(QLineEdit* display) : QObject(display), display_(display) {
+        display->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != display_ || display_->hasFocus() || !Cut()) return false;
+        if (event->type() == QEvent::ToolTip) {
+            const QString help = display_->toolTip();
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                               help.isEmpty() ? display_->text()
+                                              : display_->text() + "\n\n" + help,
+                               display_);
+            return true;
+        }
+        if (event->type() == QEvent::Paint) {
+            Paint();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    QRect TextRect() const {
+        const QStyleOptionFrame option = FrameOption(display_);
+        return display_->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, display_)
+            .marginsRemoved(display_->textMargins())
+            .adjusted(TEXT_MARGIN, 0, -TEXT_MARGIN, 0);
+    }
+
+    bool Cut() const {
+        return display_->fontMetrics().horizontalAdvance(display_->text()) > TextRect().width();
+    }
+
+    void Paint() const {
+        QPainter painter(display_);
+        const QStyleOptionFrame option = FrameOption(display_);
+        display_->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, display_);
+        const QRect room = TextRect();
+        painter.setPen(display_->palette().color(QPalette::Text));
+        painter.drawText(
+            room, static_cast<int>(QStyle::visualAlignment(display_->layoutDirection(),
+                                                           display_->alignment()) |
+                                   Qt::AlignVCenter),
+            display_->fontMetrics().elidedText(display_->text(), Qt::ElideMiddle, room.width()));
+    }
+
+    QLineEdit* display_;
+};
+
 // A field the operator cannot type into: drawn on the window's colour like a display,
 // never narrower than its largest value (a cut number would read as another number).
 void ShowAsDisplay(QLineEdit* display) {
@@ -59,18 +130,14 @@ void ShowAsDisplay(QLineEdit* display) {
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     display->setPalette(palette);
     const QString largest = LargestValueOf(display);
-    display->setProperty("largestValue", largest);
-    constexpr int TEXT_MARGIN = 2;  // the field's own room on either side of its text
     const QMargins m = display->textMargins();
     const QSize text(display->fontMetrics().horizontalAdvance(largest) + 2 * TEXT_MARGIN +
                          m.left() + m.right(),
                      display->fontMetrics().height());
-    QStyleOptionFrame option;
-    option.initFrom(display);
-    option.lineWidth =
-        display->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, display);
+    const QStyleOptionFrame option = FrameOption(display);
     display->setMinimumWidth(
         display->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, display).width());
+    new CutTextShown(display);
 }
 
 // Widgets Qt builds from parts take the focus as one stop; their parts come along.
