@@ -134,8 +134,15 @@ TEST(Layout, EveryPageAtEverySizeShowsEveryControlWhole) {
     m.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, true);
     for (int i = 0; i < dataPages->count(); ++i) dataPages->setTabVisible(i, true);
     p.window.show();
-    EXPECT_LE(p.window.minimumSizeHint().width(), 790);
-    EXPECT_LE(p.window.minimumSizeHint().height(), 548);
+    // The window cannot be made smaller than a size at which everything shows whole.
+    const QSize least = p.window.minimumSize();
+    EXPECT_LE(least.width(), 790);
+    EXPECT_LE(least.height(), 548);
+    EXPECT_GT(least.width(), 0);
+    EXPECT_GT(least.height(), 0);
+    p.window.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(p.window.size(), least);
     // Each main page beside DATAP, then each child panel (and DATAP's graph pages)
     // beside the parameter page.
     struct View {
@@ -151,7 +158,7 @@ TEST(Layout, EveryPageAtEverySizeShowsEveryControlWhole) {
     for (QWidget* panel : {&panels.graphp.widget, &panels.teachp1.widget, &panels.teachp2.widget,
                            &panels.scopep.widget})
         views.append({PAGE_PARAMETER, panel, DATA_PAGE_2D});
-    for (const QSize size : {QSize(790, 548), QSize(1280, 1000), QSize(1920, 1080)}) {
+    for (const QSize size : {least, QSize(790, 548), QSize(1280, 1000), QSize(1920, 1080)}) {
         p.window.resize(size);
         for (const View& v : views) {
             m.TabMain1->setCurrentIndex(v.page);

@@ -7,7 +7,8 @@
 constexpr int MAINP_WIDTH = 790;
 constexpr int MAINP_HEIGHT = 548;
 
-MainWindow::MainWindow() : panels(this) {}
+// The designed size is the smallest at which every page shows every control whole.
+MainWindow::MainWindow() : panels(this) { setMinimumSize(MAINP_WIDTH, MAINP_HEIGHT); }
 
 void MainWindow::RestoreDefaultGeometry() {
     showNormal();
