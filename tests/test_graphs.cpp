@@ -115,7 +115,10 @@ TEST(ColourSpaceGraph, CirclesStayRoundAtEverySizeAndTheRangesFollowTheSize) {
         SCOPED_TRACE(size.width());
         p.window.resize(size);
         QApplication::processEvents();
-        xy->replot();
+        // The ticks drawn belong to the ranges shown.
+        for (const QCPAxis* axis : {xy->xAxis, xy->yAxis})
+            for (const double tick : axis->tickVector())
+                EXPECT_TRUE(axis->range().contains(tick)) << tick;
         const double unitX = xy->xAxis->coordToPixel(1000) - xy->xAxis->coordToPixel(0);
         const double unitY = xy->yAxis->coordToPixel(0) - xy->yAxis->coordToPixel(1000);
         EXPECT_NEAR(unitX, unitY, 0.5) << "a tolerance circle drawn as an ellipse";

@@ -118,7 +118,11 @@ ColourSpaceGraph::ColourSpaceGraph(QCustomPlot* plot) : plot_(plot) {
     }
     cursor_ = AddPointGraph(plot_);
     // Every layout (a resize included) knows the plot area's new size before drawing.
-    refit_ = QObject::connect(plot_, &QCustomPlot::afterLayout, plot_, [this] { FitRanges(); });
+    // The axes made their ticks for the old ranges before that: new ranges are drawn
+    // once more, with their own ticks.
+    refit_ = QObject::connect(plot_, &QCustomPlot::afterLayout, plot_, [this] {
+        if (FitRanges()) plot_->replot(QCustomPlot::rpQueuedReplot);
+    });
 }
 
 ColourSpaceGraph::~ColourSpaceGraph() { QObject::disconnect(refit_); }
@@ -157,13 +161,15 @@ void ColourSpaceGraph::ShowPoint(int x, Range extentX, int y, Range extentY) {
     Replot(plot_);
 }
 
-void ColourSpaceGraph::FitRanges() {
-    if (!view_) return;
+bool ColourSpaceGraph::FitRanges() {
+    if (!view_) return false;
     const QRect area = plot_->axisRect()->rect();
     const ShownRanges r =
         EqualScaleRanges(view_->window, view_->coveredX, view_->coveredY, area.width(), area.height());
+    const QCPRange wereX = plot_->xAxis->range(), wereY = plot_->yAxis->range();
     plot_->xAxis->setRange(r.horizontal.lo, r.horizontal.hi);
     plot_->yAxis->setRange(r.vertical.lo, r.vertical.hi);
+    return plot_->xAxis->range() != wereX || plot_->yAxis->range() != wereY;
 }
 
 namespace {

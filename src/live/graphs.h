@@ -71,8 +71,8 @@ class ColourSpaceGraph {
         Range coveredX, coveredY;
         bool operator==(const View&) const = default;
     };
-    // The axes from the view and the size the plot area has now.
-    void FitRanges();
+    // The axes from the view and the size the plot area has now; true when they moved.
+    bool FitRanges();
 
     QCustomPlot* plot_;
     QCPGraph* cursor_;
