@@ -49,6 +49,9 @@ if command -v Xvfb >/dev/null; then
     # The xcb platform's accessibility bridge leaves a D-Bus buffer behind (sanitized builds).
     echo "leak:libdbus-1.so" >"$tmp/lsan.supp"
     export LSAN_OPTIONS=suppressions=$tmp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+    # The keymap library reads a counted name with strndup, which is sound; the strict
+    # string checks the test command turns on take it for a read past the buffer.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
 else
     echo "installed program: no Xvfb, running on the offscreen platform" >&2
     export QT_QPA_PLATFORM=offscreen
