@@ -25,6 +25,7 @@
 #include "link/sensorops.h"
 #include "support/link_texts.h"
 #include "support/rig.h"
+#include "support/sensor_set.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -112,29 +113,6 @@ QByteArray ReadAll(const QString& path) {
 }
 
 QString OneLine(QString text) { return text.replace('\n', ' ').trimmed(); }
-
-class QuietReporter : public LinkReporter {
-  public:
-    void ShowStatus(const QString&) override {}
-    void AppendLog(const QString& text) override { log += text; }
-    void DimLinkButtons() override {}
-    void ShowCommunicationPage() override {}
-    QString log;
-};
-
-// Set 0 of the sensor's RAM, reserved words included, read over a link of the test's own.
-ParameterSet SensorSet(const SimProcess& sim) {
-    ProgramFlags flags;
-    QuietReporter reporter;
-    SensorLink link(flags, reporter, sim.Dir());
-    link.settings.ipAddress = "127.0.0.1";
-    link.settings.portNumber = QString::number(sim.TcpPort());
-    ParameterSet set{};
-    EXPECT_TRUE(link.ConnectTcp() && ReadParameterBlocks(link, set, 0, MemorySelect::Ram).ok)
-        << reporter.log.toStdString();
-    link.CloseTcp();
-    return set;
-}
 
 const QString COLUMNS =
     "DATE\tTIME\tRED\tGREEN\tBLUE\tX s\tY i\tINT M\tdelta C\tCOLOR\tGROUP\tTRIGGER\tTEMP";

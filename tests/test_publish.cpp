@@ -17,34 +17,13 @@
 #include "link/link.h"
 #include "link/sensorops.h"
 #include "support/broker_process.h"
+#include "support/sensor_set.h"
 #include "support/sim_process.h"
 
 namespace {
 
 const QString PREFIX = "test/line";
 
-class QuietReporter : public LinkReporter {
-  public:
-    void ShowStatus(const QString&) override {}
-    void AppendLog(const QString& text) override { log += text; }
-    void DimLinkButtons() override {}
-    void ShowCommunicationPage() override {}
-    QString log;
-};
-
-// Set 0 of the sensor's RAM over a link of the test's own (the publisher keeps its own).
-ParameterSet SensorSet(const SimProcess& sim) {
-    ProgramFlags flags;
-    QuietReporter reporter;
-    SensorLink link(flags, reporter, sim.Dir());
-    link.settings.ipAddress = "127.0.0.1";
-    link.settings.portNumber = QString::number(sim.TcpPort());
-    ParameterSet set{};
-    EXPECT_TRUE(link.ConnectTcp() && ReadParameterBlocks(link, set, 0, MemorySelect::Ram).ok)
-        << reporter.log.toStdString();
-    link.CloseTcp();
-    return set;
-}
 
 bool SameSet(const ParameterSet& a, const ParameterSet& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

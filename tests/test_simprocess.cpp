@@ -13,6 +13,7 @@
 
 #include "core/flags.h"
 #include "link/link.h"
+#include "support/sensor_set.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -64,19 +65,6 @@ TEST(SimProcess, AKilledTestLeavesNoSensorAndNoFolder) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return SensorFolders(tmp.path()).isEmpty(); }, 5000));
 }
 
-namespace {
-
-class NoReporter : public LinkReporter {
-  public:
-    void ShowStatus(const QString&) override {}
-    void AppendLog(const QString& text) override { log += text; }
-    void DimLinkButtons() override {}
-    void ShowCommunicationPage() override {}
-    QString log;
-};
-
-}  // namespace
-
 // Without --eeprom the sensor's memory is the user's own: two users never share it.
 TEST(SimProcess, KeepsItsEepromInTheUsersStateFolder) {
     const struct {
@@ -102,7 +90,7 @@ TEST(SimProcess, KeepsItsEepromInTheUsersStateFolder) {
         ASSERT_TRUE(announced.startsWith("tcp ")) << announced.toStdString();
 
         ProgramFlags flags;
-        NoReporter reporter;
+        QuietReporter reporter;
         SensorLink link(flags, reporter, tmp.path());
         link.settings.ipAddress = "127.0.0.1";
         link.settings.portNumber = QString::fromLatin1(announced.mid(4).trimmed());
