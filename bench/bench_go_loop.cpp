@@ -15,19 +15,11 @@
 #include <qcustomplot.h>
 #include <cstdlib>
 
-#include "cpu.h"
+#include "loops.h"
 #include "platform.h"
 #include "support/rig.h"
 
 namespace {
-
-struct Figures {
-    long frames = 0;
-    double wall = 0;
-    double cpu = 0;
-    double Rate() const { return frames / wall; }
-    double CpuMicrosPerFrame() const { return 1e6 * cpu / std::max(1L, frames); }
-};
 
 // Runs the program's GO loop until `seconds` pass or `maxFrames` frames arrived.
 Figures RunGo(Program& p, double seconds, long maxFrames) {
@@ -44,29 +36,6 @@ Figures RunGo(Program& p, double seconds, long maxFrames) {
     f.cpu = CpuSeconds() - cpu;
     QObject::disconnect(counting);
     return f;
-}
-
-// The same transactions with nothing but the decode.
-Figures RunBare(Program& p, double seconds) {
-    Figures f;
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu = CpuSeconds();
-    while (clock.elapsed() < seconds * 1000) {
-        if (!p.link.Transact(BuildFrame(p.link.buffers, ORDER_GET_DATA, 0, 0, 0))) break;
-        p.acquisition.DecodeDataFrame();
-        ++f.frames;
-    }
-    f.wall = clock.elapsed() / 1000.0;
-    f.cpu = CpuSeconds() - cpu;
-    return f;
-}
-
-Figures& operator+=(Figures& sum, const Figures& f) {
-    sum.frames += f.frames;
-    sum.wall += f.wall;
-    sum.cpu += f.cpu;
-    return sum;
 }
 
 // GO and the bare loop by turns, so that a change of the machine's load or of where the
@@ -194,6 +163,32 @@ void BenchFullReplot() {
 
 }  // namespace
 
+// The CPU one showing of a frame costs (every display, the graphs, the repaint): GO
+// shows a frame every DisplayPace::INTERVAL_MS whatever the rate, so this is what the
+// displays take from the link in each second.
+void ShowingCost(Rig& rig) {
+    Program& p = rig.program;
+    constexpr int rounds = 200;
+    const double cpu = CpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < rounds; ++k) {
+        MeasurementFrame f = p.acquisition.frame;
+        const uint16_t step = static_cast<uint16_t>(k % 50);  // every display changes
+        for (uint16_t* v : {&f.red, &f.green, &f.blue, &f.x, &f.y, &f.intensity, &f.rawRed,
+                            &f.rawGreen, &f.rawBlue})
+            *v = static_cast<uint16_t>(*v + step);
+        p.displays.UpdateFrame(f, p.acquisition.EvaluationMode());
+        p.displays.Flush();
+        QCoreApplication::processEvents();
+    }
+    const double millis = 1000.0 * (CpuSeconds() - cpu) / rounds;
+    std::printf("one showing (every display and the graphs of the page, repainted): %.2f ms CPU, "
+                "%.2f ms wall; at one showing every %d ms: %.1f %% of a core\n",
+                millis, clock.nsecsElapsed() / 1e6 / rounds, DisplayPace::INTERVAL_MS,
+                100.0 * millis / DisplayPace::INTERVAL_MS);
+}
+
 int main(int argc, char** argv) {
     ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
@@ -207,6 +202,7 @@ int main(int argc, char** argv) {
         std::printf("bare loop over TCP, no interface: %8.0f frames/s  %6.1f us CPU/frame\n",
                     bare.Rate(), bare.CpuMicrosPerFrame());
         std::printf("ratio GO / bare: %.2f (target >= 0.95)\n", go.Rate() / bare.Rate());
+        ShowingCost(rig);
     }
     {
         Rig rig;

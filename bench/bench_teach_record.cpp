@@ -1,8 +1,8 @@
 // Recorded-value teach throughput against the simulated sensor, printed as figures:
 //  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800: the rate and the CPU per
 //     frame over the first and over the last 5,000 frames (a cloud that costs more as
-//     it grows shows here), the overall rate next to a bare transaction loop in the
-//     same run, and resident memory with the full store;
+//     it grows shows here), recorded in rounds with a bare transaction loop taking
+//     turns, the two rates side by side, and resident memory with the full store;
 //  2. a cursor pick on the full store, from the click to the repainted views, and a
 //     full replot of each view, the cloud painted again from all 60,000 points;
 //  3. recording over the pseudo-terminal at 115200 Bd, next to the line-rate bound.
@@ -15,7 +15,7 @@
 #include <qcustomplot.h>
 #include <vector>
 
-#include "cpu.h"
+#include "loops.h"
 #include "platform.h"
 #include "support/rig.h"
 
@@ -23,8 +23,8 @@ namespace {
 
 constexpr int WINDOW_FRAMES = 5000;
 
-// Store counts against the time and the CPU time since START, taken every few
-// milliseconds.
+// The store's counts against the recording's own time and CPU time (the bare loop's
+// turns left out), taken every few milliseconds.
 struct Progress {
     struct Sample {
         double wall = 0;
@@ -32,17 +32,26 @@ struct Progress {
         int count = 0;
     };
     std::vector<Sample> samples;
-    double wall = 0;
-    double cpu = 0;
+    Figures recording;
 
-    // The samples next to the counts lo and hi.
+    // The time and CPU time at the counts lo and hi, each interpolated between the two
+    // samples around it.
     std::pair<Sample, Sample> Between(int lo, int hi) const {
         auto at = [&](int count) {
-            for (const Sample& s : samples)
-                if (s.count >= count) return s;
+            Sample before;
+            for (const Sample& s : samples) {
+                if (s.count >= count) {
+                    const double f = s.count == before.count
+                                         ? 1.0
+                                         : double(count - before.count) / (s.count - before.count);
+                    return Sample{before.wall + f * (s.wall - before.wall),
+                                  before.cpu + f * (s.cpu - before.cpu), count};
+                }
+                before = s;
+            }
             return samples.back();
         };
-        return {lo == 0 ? Sample{} : at(lo), at(hi)};
+        return {at(lo), at(hi)};
     }
     double RateBetween(int lo, int hi) const {
         const auto [a, b] = Between(lo, hi);
@@ -54,39 +63,47 @@ struct Progress {
     }
 };
 
-Progress Record(Rig& rig, double seconds) {
+constexpr double ROUND_SECONDS = 0.4;
+// A timer every 2 ms cost the recording 4 us a frame here (the waits for the sensor
+// wake up for it), more than the displays do: the samples are taken seldom and the
+// windows' ends interpolated between them.
+constexpr int SAMPLE_MS = 20;
+
+// Records with START in rounds until the store is full, the bare loop taking a turn
+// after each, so that a change of the machine's load or of where the scheduler puts
+// the sensor's process falls on both alike.
+std::pair<Progress, Figures> RecordByTurns(Rig& rig) {
     Program& p = rig.program;
+    const TeachRecordStore& store = p.recordTeach.Store();
     Progress progress;
-    QElapsedTimer clock;
-    QTimer sampler;
-    const double cpu = CpuSeconds();
+    Figures bare;
+    QElapsedTimer round;
+    double roundCpu = 0;
     auto sample = [&] {
-        return Progress::Sample{clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu,
-                                p.recordTeach.Store().Count()};
+        return Progress::Sample{progress.recording.wall + round.nsecsElapsed() / 1e9,
+                                progress.recording.cpu + CpuSeconds() - roundCpu, store.Count()};
     };
+    QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         progress.samples.push_back(sample());
-        if (clock.elapsed() > seconds * 1000) p.flags.goRunning = false;
+        if (round.elapsed() > ROUND_SECONDS * 1000) p.flags.goRunning = false;
     });
-    sampler.start(2);
-    clock.start();
-    p.panels.teachp2.ui.ButtonTP2Start->click();
-    progress.samples.push_back(sample());
-    progress.wall = progress.samples.back().wall;
-    progress.cpu = progress.samples.back().cpu;
-    return progress;
-}
-
-double BareRate(Program& p, double seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    long frames = 0;
-    while (clock.elapsed() < seconds * 1000) {
-        if (!p.link.Request({.order = ORDER_GET_DATA})) break;
-        p.acquisition.DecodeDataFrame();
-        ++frames;
+    while (!store.Full()) {
+        const int before = store.Count();
+        round.start();
+        roundCpu = CpuSeconds();
+        sampler.start(SAMPLE_MS);
+        p.panels.teachp2.ui.ButtonTP2Start->click();
+        sampler.stop();
+        const Progress::Sample end = sample();
+        progress.samples.push_back(end);
+        progress.recording.frames += end.count - before;
+        progress.recording.wall = end.wall;
+        progress.recording.cpu = end.cpu;
+        if (end.count == before) break;  // the link is gone
+        if (!store.Full()) bare += RunBare(p, ROUND_SECONDS);
     }
-    return frames / (clock.nsecsElapsed() / 1e9);
+    return {progress, bare};
 }
 
 // Connected over TCP or the pseudo-terminal, TEACHP2 shown at 1280x800.
@@ -102,7 +119,7 @@ void ShowTeachp2(Rig& rig, bool tcp) {
 // From the click to the three views repainted; a click at the newest point makes the
 // exact search run through the whole store.
 double PickMillis(Program& p, bool atNewest) {
-    QCustomPlot* xy = p.panels.teachp2.ui.GraphXYTP2;
+    Plot* xy = p.panels.teachp2.ui.GraphXYTP2;
     const TeachRecordStore& store = p.recordTeach.Store();
     const RecordedPoint& newest = store.At(store.Count() - 1);
     const QPoint at = atNewest ? QPoint(static_cast<int>(xy->xAxis->coordToPixel(newest.x)),
@@ -139,16 +156,16 @@ void FullReplot(Program& p) {
 void BenchTcp() {
     Rig rig;
     ShowTeachp2(rig, true);
-    const Progress run = Record(rig, 600.0);
+    const auto [run, bare] = RecordByTurns(rig);
     const int total = rig.program.recordTeach.Store().Count();
     if (total != TeachRecordStore::CAPACITY)
         std::printf("WARNING: the recording ended early, the figures below mean little\n");
+    const Figures& recording = run.recording;
+    std::printf("recorded %d frames over TCP, TEACHP2 visible at 1280x800, in %.2f s (rounds of "
+                "%.1f s, the bare loop by turns)\n",
+                total, recording.wall, ROUND_SECONDS);
     const double first = run.RateBetween(0, WINDOW_FRAMES);
     const double last = run.RateBetween(total - WINDOW_FRAMES, total);
-    const double overall = total / run.wall;
-    const double bare = BareRate(rig.program, 3.0);
-    std::printf("recorded %d frames over TCP, TEACHP2 visible at 1280x800, in %.2f s\n", total,
-                run.wall);
     const double cpuFirst = run.CpuMicrosPerFrameBetween(0, WINDOW_FRAMES);
     const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
     std::printf("  first %d: %7.0f frames/s %6.1f us CPU/frame; last %d: %7.0f frames/s %6.1f us "
@@ -156,9 +173,10 @@ void BenchTcp() {
                 WINDOW_FRAMES, first, cpuFirst, WINDOW_FRAMES, last, cpuLast);
     std::printf("  last / first: rate %.2f, CPU per frame %.2f (target <= 1.10)\n", last / first,
                 cpuLast / cpuFirst);
-    std::printf("  overall %7.0f frames/s %6.1f us CPU/frame; bare loop %7.0f frames/s; ratio %.2f "
-                "(target >= 0.90)\n",
-                overall, 1e6 * run.cpu / std::max(1, total), bare, overall / bare);
+    std::printf("  recording %7.0f frames/s %6.1f us CPU/frame; bare loop %7.0f frames/s %6.1f us "
+                "CPU/frame; ratio %.2f (target >= 0.90)\n",
+                recording.Rate(), recording.CpuMicrosPerFrame(), bare.Rate(),
+                bare.CpuMicrosPerFrame(), recording.Rate() / bare.Rate());
     std::printf("  resident memory with the full store: %.1f MiB\n", ResidentMiB());
     double worst = 0;
     for (int k = 0; k < 20; ++k) worst = std::max(worst, PickMillis(rig.program, k % 2 == 1));
@@ -171,8 +189,11 @@ void BenchTcp() {
 void BenchSerial() {
     Rig rig;
     ShowTeachp2(rig, false);
-    const Progress run = Record(rig, 3.0);
-    const double rate = rig.program.recordTeach.Store().Count() / run.wall;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(3000, &rig.program, [&] { rig.program.flags.goRunning = false; });
+    rig.program.panels.teachp2.ui.ButtonTP2Start->click();
+    const double rate = rig.program.recordTeach.Store().Count() / (clock.nsecsElapsed() / 1e9);
     const double bound = SERIAL_FRAME_BOUND;
     std::printf("recording over the pseudo-terminal: %.1f frames/s, %.1f %% of the %.1f bound "
                 "(target >= 95 %%)\n",

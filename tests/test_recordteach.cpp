@@ -153,7 +153,7 @@ TEST(RecordedValueTeach, DotsStayUntilReset) {
     Teachp2Rig r;
     QCustomPlot* xy = r.ui.GraphXYTP2;
     const auto red = [xy](double x, double y) {
-        const QImage shot = xy->toPixmap().toImage();
+        const QImage shot = xy->grab().toImage();
         // A corner of the dot: the cursor's cross runs through its centre.
         const QPoint at(static_cast<int>(xy->xAxis->coordToPixel(x)) - 1,
                         static_cast<int>(xy->yAxis->coordToPixel(y)) - 1);
@@ -304,11 +304,10 @@ TEST(RecordedValueTeach, StopCloseAndALinkErrorEndTheRecording) {
 
 namespace {
 
-int VisibleCursors(const Ui::TEACHP2& ui) {
+int VisibleCursors(RecordedValueTeach& teach) {
     int n = 0;
-    for (QCustomPlot* plot : {ui.GraphXYTP2, ui.GraphXIntTP2, ui.GraphYIntTP2})
-        for (int i = 0; i < plot->itemCount(); ++i)
-            if (qobject_cast<QCPItemTracer*>(plot->item(i)) && plot->item(i)->visible()) ++n;
+    for (RecordView view : {RecordView::XY, RecordView::XInt, RecordView::YInt})
+        n += teach.View(view).CursorShown();
     return n;
 }
 
@@ -320,10 +319,10 @@ TEST(RecordedValueTeach, TeachAfterResetLeavesTheCursorsHidden) {
     r.program.comm.TryToConnect();
     ASSERT_TRUE(r.program.flags.linkOk);
     r.RecordUntil(3);
-    EXPECT_EQ(VisibleCursors(r.ui), 3);
+    EXPECT_EQ(VisibleCursors(r.teach), 3);
     r.platform.confirmAnswers = {true};
     QTest::mouseClick(r.ui.ButtonTP2Reset, Qt::LeftButton);
-    EXPECT_EQ(VisibleCursors(r.ui), 0);
+    EXPECT_EQ(VisibleCursors(r.teach), 0);
     QTest::mouseClick(r.ui.ButtonTP2Teach, Qt::LeftButton);
-    EXPECT_EQ(VisibleCursors(r.ui), 0);
+    EXPECT_EQ(VisibleCursors(r.teach), 0);
 }

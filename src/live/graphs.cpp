@@ -31,13 +31,64 @@ const QVector<double>& SampleKeys() {
     return keys;
 }
 
-// The current point lives on a buffered layer of its own: while the axes stay, moving
-// it redraws that layer only, not the ellipses, grid and axes below it.
-QCPGraph* AddPointGraph(QCustomPlot* plot) {
-    plot->addLayer("cursor", plot->layer("main"), QCustomPlot::limAbove);
-    plot->layer("cursor")->setMode(QCPLayer::lmBuffered);
+// What changes with every frame shown (the strip charts' traces, the current point) is
+// on a layer of its own that the plot does not draw (it is hidden): the plot area's
+// painter puts the graph as it is on the screen and draws these graphs over it, so a
+// new frame repaints the plot area alone, without drawing the axes, grid and
+// ellipses again.
+constexpr const char* LIVE_LAYER = "live";
+
+void DrawLiveGraph(QCPPainter& painter, const QCPGraph* graph) {
+    const QCPAxis* keys = graph->keyAxis();
+    const QCPAxis* values = graph->valueAxis();
+    QPolygonF points;
+    points.reserve(graph->dataCount());
+    for (const QCPGraphData& p : *graph->data())
+        points << QPointF(keys->coordToPixel(p.key), values->coordToPixel(p.value));
+    if (graph->lineStyle() != QCPGraph::lsNone) {
+        painter.setAntialiasing(graph->antialiased());
+        painter.setPen(graph->pen());
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(points);
+    }
+    const QCPScatterStyle& scatter = graph->scatterStyle();
+    if (scatter.isNone()) return;
+    painter.setAntialiasing(graph->antialiasedScatters());
+    scatter.applyTo(&painter, graph->pen());
+    for (const QPointF& at : points) scatter.drawShape(&painter, at);
+}
+
+QCPLayer* LiveLayer(Plot* plot) {
+    if (QCPLayer* live = plot->layer(LIVE_LAYER)) return live;
+    plot->addLayer(LIVE_LAYER, plot->layer(plot->layerCount() - 1), QCustomPlot::limAbove);
+    QCPLayer* live = plot->layer(LIVE_LAYER);
+    live->setVisible(false);
+    plot->SetPlotAreaPainter([plot, live](QCPPainter& painter) {
+        plot->DrawGraph(painter);
+        for (QCPLayerable* child : live->children())
+            if (auto* graph = qobject_cast<QCPGraph*>(child); graph && graph->visible())
+                DrawLiveGraph(painter, graph);
+    });
+    return live;
+}
+
+QCPGraph* AddLiveGraph(Plot* plot) {
     QCPGraph* g = plot->addGraph();
-    g->setLayer("cursor");
+    g->setLayer(LiveLayer(plot));
+    return g;
+}
+
+// The live graphs have new data: a plot on the screen and up to date repaints its plot
+// area; a stale or hidden one is drawn whole.
+void ReplotLive(Plot* plot) {
+    if (plot->property(STALE).toBool() || !plot->isVisible())
+        Replot(plot);
+    else
+        plot->UpdatePlotArea();
+}
+
+QCPGraph* AddPointGraph(Plot* plot) {
+    QCPGraph* g = AddLiveGraph(plot);
     g->setLineStyle(QCPGraph::lsNone);
     g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCrossCircle, QPen(Qt::black, 2),
                                        QBrush(Qt::white), 13));
@@ -48,13 +99,7 @@ void SetPoint(QCPGraph* graph, double x, double y) {
     graph->setData(QVector<double>{x}, QVector<double>{y}, true);
 }
 
-void ReplotPoint(QCPGraph* graph) {
-    QCustomPlot* plot = graph->parentPlot();
-    if (plot->property(STALE).toBool() || !plot->isVisible())
-        Replot(plot);
-    else
-        graph->layer()->replot();
-}
+void ReplotPoint(QCPGraph* graph) { ReplotLive(static_cast<Plot*>(graph->parentPlot())); }
 
 }  // namespace
 
@@ -62,13 +107,13 @@ bool SimModes(int calculationMode) {
     return calculationMode == CALC_SIM_2D || calculationMode == CALC_SIM_3D;
 }
 
-StripChart::StripChart(QCustomPlot* plot, std::array<uint32_t, 3> colours, Range manualRange,
+StripChart::StripChart(Plot* plot, std::array<uint32_t, 3> colours, Range manualRange,
                        Zoom zoom)
     : plot_(plot), manual_(manualRange) {
     // Redrawn at the screen's pace: plain lines cost a fraction of smoothed ones.
     plot_->setNotAntialiasedElements(QCP::aeAll);
     for (int t = 0; t < 3; ++t) {
-        traces_[t] = plot_->addGraph();
+        traces_[t] = AddLiveGraph(plot_);
         traces_[t]->setPen(QPen(Colour(colours[t]), 1.5));
     }
     plot_->xAxis->setRange(0, CHART_SAMPLES_WINDOW);
@@ -94,7 +139,11 @@ void StripChart::Show(const History& history) {
         for (int i = 0; i < HISTORY_SAMPLES; ++i) values[i] = history[3 * i + t];
         traces_[t]->setData(SampleKeys(), values, true);
     }
-    if (zooming_) plot_->yAxis->rescale();
+    if (!zooming_) {
+        ReplotLive(plot_);
+        return;
+    }
+    plot_->yAxis->rescale();
     Replot();
 }
 
@@ -107,7 +156,7 @@ void StripChart::SetManualRange(Range range) {
 
 void StripChart::Replot() { ::Replot(plot_); }
 
-ColourSpaceGraph::ColourSpaceGraph(QCustomPlot* plot) : plot_(plot) {
+ColourSpaceGraph::ColourSpaceGraph(::Plot* plot) : plot_(plot) {
     plot_->addLayer("tolerances", plot_->layer("main"), QCustomPlot::limBelow);
     plot_->setAntialiasedElements(QCP::aeItems | QCP::aeScatters);
     for (QCPItemEllipse*& ellipse : ellipses_) {
@@ -403,6 +452,9 @@ void StyleCoordinateDisplays(QLineEdit* x, QLineEdit* y, int calculationMode) {
     };
     x->setStyleSheet(style("#FF0000", sim ? "#00FF00" : "#E0E0E0"));
     y->setStyleSheet(style(sim ? "#FFFF00" : "#00FF00", sim ? "#80FFFF" : "#E0E0E0"));
+    // A filled field in a square frame covers every pixel of the display: a new value
+    // repaints the display alone, not the panels behind it.
+    for (QLineEdit* display : {x, y}) display->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void LiveGraphs::SetModeLabels(int calculationMode) {

@@ -13,6 +13,7 @@
 #include "live/graphmath.h"
 #include "ui/pace.h"
 #include "ui/panels.h"
+#include "ui/plot.h"
 
 class QCustomPlot;
 class QCPGraph;
@@ -35,7 +36,7 @@ class StripChart : public QObject {
     Q_OBJECT
   public:
     enum class Zoom { Enabled, Disabled };
-    StripChart(QCustomPlot* plot, std::array<uint32_t, 3> colours, Range manualRange, Zoom zoom);
+    StripChart(Plot* plot, std::array<uint32_t, 3> colours, Range manualRange, Zoom zoom);
     void Show(const History& history);
     // The manual range, taken at once unless the chart is zooming.
     void SetManualRange(Range range);
@@ -43,7 +44,7 @@ class StripChart : public QObject {
 
   private:
     void Replot();
-    QCustomPlot* plot_;
+    Plot* plot_;
     std::array<QCPGraph*, 3> traces_;
     Range manual_;
     bool zooming_ = false;
@@ -53,7 +54,7 @@ class StripChart : public QObject {
 // Both axes keep one scale at any size of the graph, so a tolerance circle stays round.
 class ColourSpaceGraph {
   public:
-    explicit ColourSpaceGraph(QCustomPlot* plot);
+    explicit ColourSpaceGraph(::Plot* plot);
     ~ColourSpaceGraph();
     ColourSpaceGraph(const ColourSpaceGraph&) = delete;
     ColourSpaceGraph& operator=(const ColourSpaceGraph&) = delete;
@@ -63,7 +64,7 @@ class ColourSpaceGraph {
     void ShowPoint(int x, Range extentX, int y, Range extentY);
     // The projection's name above the graph ("X/Y", "s/M", ...).
     void SetTitle(const QString& title);
-    QCustomPlot* Plot() const { return plot_; }
+    ::Plot* Plot() const { return plot_; }
 
   private:
     struct View {
@@ -74,7 +75,7 @@ class ColourSpaceGraph {
     // The axes from the view and the size the plot area has now; true when they moved.
     bool FitRanges();
 
-    QCustomPlot* plot_;
+    ::Plot* plot_;
     QCPGraph* cursor_;
     QCPTextElement* title_ = nullptr;
     std::array<QCPItemEllipse*, TEACH_ROWS> ellipses_;
@@ -163,7 +164,7 @@ class LiveGraphs : public QObject {
     ColourSpaceGraph xy3D_;
     ColourSpaceGraph xInt3D_;
     ColourSpaceGraph yInt3D_;
-    QCustomPlot* intGraph2D_;
+    Plot* intGraph2D_;
     QCPGraph* intCursor2D_;
     QCPItemRect* intBand2D_;
     MeasurementFrame shown_{};

@@ -151,11 +151,21 @@ void LiveDisplays::ShowRawValues(const MeasurementFrame& f) {
     const int calibrated[3] = {f.red, f.green, f.blue};
     for (int i = 0; i < 3; ++i) {
         raw_[i].Show(raw[i]);
-        rawBars_[i]->setValue(std::min(raw[i], rawBars_[i]->maximum()));
+        ShowBar(rawBars_[i], raw[i]);
         calibrated_[i].Show(calibrated[i]);
-        calibratedBars_[i]->setValue(std::min(calibrated[i], calibratedBars_[i]->maximum()));
+        ShowBar(calibratedBars_[i], calibrated[i]);
     }
     rawDelta_.Show(RawDelta(f));
+}
+
+// A progress bar repaints itself at once for a new value, a paint and a trip to the
+// screen of its own; held back, it is repainted with the other displays.
+void LiveDisplays::ShowBar(QProgressBar* bar, int value) {
+    value = std::min(value, bar->maximum());
+    if (bar->value() == value) return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);  // schedules the ordinary repaint
 }
 
 void LiveDisplays::ShowSwatch(uint32_t colour) {

@@ -53,6 +53,7 @@ class LiveDisplays : public QObject {
     void ShowWaiting();
     void ShowIndicators(const MeasurementFrame& frame, int evaluationMode);
     void ShowRawValues(const MeasurementFrame& frame);
+    static void ShowBar(QProgressBar* bar, int value);
     void ShowSwatch(uint32_t colour);
     void ShowLed(QLabel* led, bool lit, int& state);
 

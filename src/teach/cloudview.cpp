@@ -8,73 +8,87 @@ namespace {
 
 constexpr QRgb DOT_COLOUR = 0xFFFF0000;  // opaque red
 constexpr int DOT_SIZE = 3;              // pixels on a side
-constexpr const char* CLOUD_LAYER = "cloud";
 
 }  // namespace
 
-// The dots as a picture of the plot area, drawn in one piece.
-class CloudLayer : public QCPLayerable {
+// The plot area as it shows: the graph with every recorded point as a dot over it.
+class CloudPicture {
   public:
-    CloudLayer(QCustomPlot* plot, const TeachRecordStore& store, RecordView view)
-        : QCPLayerable(plot), store_(store), view_(view) {}
+    CloudPicture(Plot* plot, const TeachRecordStore& store, RecordView view)
+        : plot_(plot),
+          store_(store),
+          view_(view),
+          area_(plot->axisRect()),
+          horizontalAxis_(area_->axis(QCPAxis::atBottom)),
+          verticalAxis_(area_->axis(QCPAxis::atLeft)) {}
 
+    // Called for every frame of a recording: the picture's pixel map is kept from its
+    // last repaint rather than asked of the axes again.
     void AddDot(ViewCoordinates at) {
         if (Current()) Paint(at);
     }
-    void Invalidate() { area_ = QRect(); }
-
-  protected:
-    void applyDefaultAntialiasingHint(QCPPainter*) const override {}
-    void draw(QCPPainter* painter) override {
+    void Invalidate() { drawn_.area = QRect(); }
+    void Draw(QPainter& painter) {
         if (!Current()) Repaint();
-        painter->drawImage(area_.topLeft(), image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(drawn_.area.topLeft(), image_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 
   private:
-    QCPAxisRect* Area() const { return parentPlot()->axisRect(); }
+    // What the picture was made from: the graph's replot, the plot area, the axes'
+    // ranges and the screen's pixel ratio.
+    struct Frame {
+        int replot = -1;
+        QRect area;
+        QCPRange horizontal, vertical;
+        double ratio = 1;
+    };
+    Frame Now() const {
+        return {plot_->Replots(), area_->rect(), horizontalAxis_->range(),
+                verticalAxis_->range(), plot_->bufferDevicePixelRatio()};
+    }
 
-    // The picture still fits the plot area, the axes and the screen's pixel ratio. A
-    // plot not laid out yet has nothing to paint into.
+    // The picture still fits the graph, the plot area, the axes and the screen's pixel
+    // ratio. A plot not laid out yet has nothing to paint into.
     bool Current() const {
-        const QCPAxisRect* r = Area();
-        if (r->rect().isEmpty()) return true;
-        return area_ == r->rect() && ratio_ == parentPlot()->bufferDevicePixelRatio() &&
-               horizontal_ == r->axis(QCPAxis::atBottom)->range() &&
-               vertical_ == r->axis(QCPAxis::atLeft)->range();
+        const Frame now = Now();
+        if (now.area.isEmpty()) return true;
+        return now.replot == drawn_.replot && now.area == drawn_.area &&
+               now.ratio == drawn_.ratio && now.horizontal == drawn_.horizontal &&
+               now.vertical == drawn_.vertical;
     }
 
     void Repaint() {
-        QCPAxisRect* r = Area();
-        area_ = r->rect();
-        horizontal_ = r->axis(QCPAxis::atBottom)->range();
-        vertical_ = r->axis(QCPAxis::atLeft)->range();
-        ratio_ = parentPlot()->bufferDevicePixelRatio();
-        image_ = QImage(area_.size() * ratio_, QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(ratio_);
-        image_.fill(Qt::transparent);
-        const PixelMap map = Map();
-        for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_), map);
+        drawn_ = Now();
+        const double ratio = drawn_.ratio;
+        image_ = QImage(drawn_.area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(ratio);
+        {
+            QCPPainter painter(&image_);
+            painter.translate(-drawn_.area.topLeft());
+            plot_->DrawGraph(painter);
+        }
+        map_ = Map();
+        for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_));
     }
 
     // Both axes are linear: a point's pixel in the picture is an offset plus a scale
-    // times its value, worked out once for a whole repaint of the cloud.
+    // times its value, worked out once for each picture.
     struct PixelMap {
-        double horizontalOffset, horizontalScale, verticalOffset, verticalScale;
+        double horizontalOffset = 0, horizontalScale = 0, verticalOffset = 0, verticalScale = 0;
     };
     PixelMap Map() const {
-        const QCPAxisRect* r = Area();
-        const QCPAxis* h = r->axis(QCPAxis::atBottom);
-        const QCPAxis* v = r->axis(QCPAxis::atLeft);
-        const double h0 = h->coordToPixel(0), v0 = v->coordToPixel(0);
-        return {(h0 - area_.left()) * ratio_, (h->coordToPixel(1) - h0) * ratio_,
-                (v0 - area_.top()) * ratio_, (v->coordToPixel(1) - v0) * ratio_};
+        const double ratio = drawn_.ratio;
+        const double h0 = horizontalAxis_->coordToPixel(0), v0 = verticalAxis_->coordToPixel(0);
+        return {(h0 - drawn_.area.left()) * ratio, (horizontalAxis_->coordToPixel(1) - h0) * ratio,
+                (v0 - drawn_.area.top()) * ratio, (verticalAxis_->coordToPixel(1) - v0) * ratio};
     }
 
-    void Paint(ViewCoordinates at) { Paint(at, Map()); }
-    void Paint(ViewCoordinates at, const PixelMap& map) {
-        const double px = map.horizontalOffset + map.horizontalScale * at.a;
-        const double py = map.verticalOffset + map.verticalScale * at.b;
-        const int size = std::max(1, static_cast<int>(DOT_SIZE * ratio_));
+    void Paint(ViewCoordinates at) {
+        const double px = map_.horizontalOffset + map_.horizontalScale * at.a;
+        const double py = map_.verticalOffset + map_.verticalScale * at.b;
+        const int size = std::max(1, static_cast<int>(DOT_SIZE * drawn_.ratio));
         const int left = static_cast<int>(px) - size / 2;
         const int top = static_cast<int>(py) - size / 2;
         const int x0 = std::max(left, 0), x1 = std::min(left + size, image_.width());
@@ -85,26 +99,21 @@ class CloudLayer : public QCPLayerable {
         }
     }
 
+    Plot* plot_;
     const TeachRecordStore& store_;
     RecordView view_;
+    QCPAxisRect* area_;
+    QCPAxis* horizontalAxis_;
+    QCPAxis* verticalAxis_;
+    Frame drawn_;
+    PixelMap map_;
     QImage image_;  // null until the plot is laid out
-    QRect area_;
-    QCPRange horizontal_, vertical_;
-    double ratio_ = 1;
 };
 
-CloudView::CloudView(QCustomPlot* plot, const TeachRecordStore& store, RecordView view)
-    : plot_(plot), store_(store), view_(view) {
-    plot_->addLayer(CLOUD_LAYER, plot_->layer("main"), QCustomPlot::limAbove);
-    plot_->layer(CLOUD_LAYER)->setMode(QCPLayer::lmBuffered);
-    cloud_ = new CloudLayer(plot_, store_, view_);
-    cloud_->setLayer(CLOUD_LAYER);
-    cursor_ = new QCPItemTracer(plot_);
-    cursor_->setLayer(CLOUD_LAYER);
-    cursor_->setStyle(QCPItemTracer::tsCrosshair);
-    cursor_->setPen(QPen(Qt::black, 1));
-    cursor_->position->setCoords(0, 0);
-    cursor_->setVisible(false);  // until there is a point to show
+CloudView::CloudView(::Plot* plot, const TeachRecordStore& store, RecordView view)
+    : plot_(plot), store_(store), view_(view),
+      cloud_(std::make_unique<CloudPicture>(plot, store, view)) {
+    plot_->SetPlotAreaPainter([this](QCPPainter& painter) { DrawPlotArea(painter); });
     plot_->plotLayout()->insertRow(0);
     title_ = new QCPTextElement(plot_, "", QFont(plot_->font().family(), 8));
     plot_->plotLayout()->addElement(0, 0, title_);
@@ -115,6 +124,8 @@ CloudView::CloudView(QCustomPlot* plot, const TeachRecordStore& store, RecordVie
         if (event->buttons() & Qt::LeftButton) PickNear(event);
     });
 }
+
+CloudView::~CloudView() { plot_->SetPlotAreaPainter({}); }
 
 void CloudView::SetLabels(const QString& title, const QString& horizontal,
                           const QString& vertical) {
@@ -144,19 +155,26 @@ void CloudView::AddDot(const RecordedPoint& point) { cloud_->AddDot(InView(point
 
 void CloudView::Clear() {
     cloud_->Invalidate();
-    cursor_->setVisible(false);
+    cursorShown_ = false;
     ReplotAll();
 }
 
 void CloudView::SetCursor(const RecordedPoint& point) {
-    const ViewCoordinates c = InView(point, view_);
-    cursor_->position->setCoords(c.a, c.b);
-    cursor_->setVisible(true);
+    cursor_ = InView(point, view_);
+    cursorShown_ = true;
 }
 
-ViewCoordinates CloudView::Cursor() const {
-    const QPointF c = cursor_->position->coords();
-    return {c.x(), c.y()};
+// The dots over the graph, and cursor 1 as a cross over the whole plot area through its
+// point.
+void CloudView::DrawPlotArea(QCPPainter& painter) {
+    cloud_->Draw(painter);
+    if (!cursorShown_) return;
+    const QRect area = plot_->axisRect()->rect();
+    const double x = plot_->xAxis->coordToPixel(cursor_.a);
+    const double y = plot_->yAxis->coordToPixel(cursor_.b);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(QLineF(area.left(), y, area.right() + 1, y));
+    painter.drawLine(QLineF(x, area.top(), x, area.bottom() + 1));
 }
 
 void CloudView::ReplotAll() {
@@ -173,7 +191,7 @@ void CloudView::Show() {
         replotAll_ = false;
         plot_->replot(QCustomPlot::rpQueuedReplot);
     } else {
-        plot_->layer(CLOUD_LAYER)->replot();
+        plot_->UpdatePlotArea();
     }
 }
 

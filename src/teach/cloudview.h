@@ -1,8 +1,9 @@
 #pragma once
 // One view of TEACHP2's recorded cloud: every recorded point as a red dot and cursor 1.
-// The dots live in a picture of the plot area: a new point paints one dot into it and
-// showing it redraws only the graph's top layer, so the cost of a frame does not grow
-// with the points already recorded. The picture is painted anew from the store only
+// The plot area is a picture of the graph with the dots on it, shown with the cursor
+// over it: a new point paints one dot into it and showing it repaints only the plot
+// area, without drawing the graph again, so the cost of a frame does not grow with the
+// points already recorded. The picture is painted anew from the store only
 // when the area or the axes change, or after a reset.
 // The operator moves the cursor with the mouse (it snaps to the nearest recorded
 // point) or with the keys: Left/Right step to the previous/next recorded point,
@@ -11,15 +12,16 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "live/graphmath.h"
 #include "teach/recordstore.h"
+#include "ui/plot.h"
 
-class QCustomPlot;
-class QCPItemTracer;
 class QCPTextElement;
 class QMouseEvent;
-class CloudLayer;
+class QCPPainter;
+class CloudPicture;
 
 // A key's step through the recorded points.
 enum class CloudStep { Previous, Next, PageBack, PageOn, First, Last };
@@ -27,10 +29,11 @@ enum class CloudStep { Previous, Next, PageBack, PageOn, First, Last };
 class CloudView : public QObject {
     Q_OBJECT
   public:
-    CloudView(QCustomPlot* plot, const TeachRecordStore& store, RecordView view);
+    CloudView(::Plot* plot, const TeachRecordStore& store, RecordView view);
+    ~CloudView() override;
 
     RecordView View() const { return view_; }
-    QCustomPlot* Plot() const { return plot_; }
+    ::Plot* Plot() const { return plot_; }
     void SetLabels(const QString& title, const QString& horizontal, const QString& vertical);
     void SetRanges(Range horizontal, Range vertical);
     Range HorizontalRange() const;
@@ -40,7 +43,8 @@ class CloudView : public QObject {
     // All dots go; the picture follows the store (emptied by the caller).
     void Clear();
     void SetCursor(const RecordedPoint& point);
-    ViewCoordinates Cursor() const;
+    ViewCoordinates Cursor() const { return cursor_; }
+    bool CursorShown() const { return cursorShown_; }
     // Brings new dots and the cursor to the screen.
     void Show();
 
@@ -58,12 +62,14 @@ class CloudView : public QObject {
     void ShowFocus(bool focused);
     // The picture must be painted anew: redraw everything.
     void ReplotAll();
+    void DrawPlotArea(QCPPainter& painter);
 
-    QCustomPlot* plot_;
+    ::Plot* plot_;
     const TeachRecordStore& store_;
     RecordView view_;
-    CloudLayer* cloud_;
-    QCPItemTracer* cursor_;
+    std::unique_ptr<CloudPicture> cloud_;
+    ViewCoordinates cursor_{0, 0};
+    bool cursorShown_ = false;  // until there is a point to show
     QCPTextElement* title_;
     bool replotAll_ = true;
 };

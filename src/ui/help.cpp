@@ -169,6 +169,20 @@ void SetAccessibleText(QWidget* control, const QString& help) {
     control->setAccessibleDescription(help);
 }
 
+// Every named widget under the roots by its name, the roots taken in turn: one walk
+// through the panels instead of a search of all of them for every help text.
+QHash<QString, QWidget*> NamedWidgets(const QList<QWidget*>& roots) {
+    QHash<QString, QWidget*> named;
+    const auto add = [&named](QWidget* w) {
+        if (!named.contains(w->objectName())) named.insert(w->objectName(), w);
+    };
+    for (QWidget* root : roots) {
+        add(root);
+        for (QWidget* w : root->findChildren<QWidget*>()) add(w);
+    }
+    return named;
+}
+
 }  // namespace
 
 // What an operator operates or reads, as opposed to captions and the boxes and pages
@@ -186,13 +200,10 @@ bool IsOperable(const QWidget* w) {
 QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* entries, int count,
                                 const QString& title) {
     QStringList missing;
+    const QHash<QString, QWidget*> named = NamedWidgets(roots);
     for (int i = 0; i < count; ++i) {
         const QString name = entries[i].control;
-        QWidget* control = nullptr;
-        for (QWidget* root : roots) {
-            control = root->objectName() == name ? root : root->findChild<QWidget*>(name);
-            if (control) break;
-        }
+        QWidget* control = named.value(name);
         if (!control) {
             missing << name;
             continue;

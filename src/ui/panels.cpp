@@ -129,6 +129,9 @@ void ShowAsDisplay(QLineEdit* display) {
     QPalette palette = display->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     display->setPalette(palette);
+    // Filled with its own colour a display is opaque: a new value repaints the display
+    // alone, not every panel behind it as well.
+    display->setAutoFillBackground(true);
     const QString largest = LargestValueOf(display);
     const QMargins m = display->textMargins();
     const QSize text(display->fontMetrics().horizontalAdvance(largest) + 2 * TEXT_MARGIN +
