@@ -426,3 +426,46 @@ TEST(StripChart, ThreeDPageChartHasNoZoom) {
     QTest::mouseDClick(chart, Qt::LeftButton, {}, chart->rect().center());
     EXPECT_EQ(chart->yAxis->range(), QCPRange(0, 4096));
 }
+
+// The traces and the current point move with every frame shown and are drawn over the
+// plot area by the graph itself, not by the plot: the picture on the screen must show
+// them, and the plot's background must reach its last pixel row.
+TEST(LiveGraphs, TracesPointAndBackgroundReachTheScreen) {
+    Rig rig;
+    Program& p = rig.program;
+    p.window.resize(1280, 800);
+    p.window.show();
+    Ui::DATAP& d = p.panels.datap.ui;
+    p.parameterSet.scalars.calculationMode = CALC_XYINT_2D;
+    p.graphs.DrawTeachTolerances();
+    MeasurementFrame f{};
+    f.red = 3000;
+    f.x = 1500;
+    f.y = 2000;
+    f.intensity = 1500;
+    const auto shown = [&](int page, QCustomPlot* plot) {
+        d.TabDataP1->setCurrentIndex(page);
+        for (int k = 0; k < HISTORY_SAMPLES; ++k) p.graphs.UpdateGraphHistories(f);
+        p.graphs.PlotLiveGraphs(f);
+        QCoreApplication::processEvents();
+        return plot->grab().toImage();
+    };
+    const auto pixel = [](const QCustomPlot* plot, const QImage& shot, double key, double value) {
+        return shot.pixelColor(static_cast<int>(plot->xAxis->coordToPixel(key)),
+                               static_cast<int>(plot->yAxis->coordToPixel(value)));
+    };
+
+    const QImage rgb = shown(DATA_PAGE_RGB, d.GraphRGB);
+    bool redTrace = false;
+    for (int dy : {-1, 0, 1})
+        redTrace |= pixel(d.GraphRGB, rgb, 50, 3000 + dy * d.GraphRGB->yAxis->range().size() /
+                                                         d.GraphRGB->axisRect()->height()) ==
+                    QColor(Qt::red);
+    EXPECT_TRUE(redTrace) << "the red trace at 3000";
+
+    const QImage xy = shown(DATA_PAGE_2D, d.Graph2D);
+    EXPECT_EQ(pixel(d.Graph2D, xy, 1500, 2000), QColor(Qt::black)) << "the point's cross";
+
+    for (const auto& [plot, shot] : {std::pair{d.GraphRGB, rgb}, std::pair{d.Graph2D, xy}})
+        EXPECT_EQ(shot.pixelColor(0, shot.height() - 1), QColor(Qt::white)) << plot->objectName().toStdString();
+}

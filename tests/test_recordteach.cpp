@@ -161,6 +161,7 @@ TEST(RecordedValueTeach, DotsStayUntilReset) {
     };
     r.Record({{1000, 1000, 500}});
     xy->replot();
+    xy->grab();  // the picture is current: the next dot is painted into it alone
     r.Record({{3000, 1500, 500}});
     EXPECT_TRUE(red(1000, 1000));
     EXPECT_TRUE(red(3000, 1500));

@@ -38,6 +38,15 @@ const QVector<double>& SampleKeys() {
 // ellipses again.
 constexpr const char* LIVE_LAYER = "live";
 
+// Smoothed as the plot would draw it: the plot's own settings for a kind of element
+// come before the graph's.
+bool Smooth(const QCPGraph* graph, QCP::AntialiasedElement element, bool own) {
+    const QCustomPlot* plot = graph->parentPlot();
+    if (plot->notAntialiasedElements().testFlag(element)) return false;
+    if (plot->antialiasedElements().testFlag(element)) return true;
+    return own;
+}
+
 void DrawLiveGraph(QCPPainter& painter, const QCPGraph* graph) {
     const QCPAxis* keys = graph->keyAxis();
     const QCPAxis* values = graph->valueAxis();
@@ -46,14 +55,14 @@ void DrawLiveGraph(QCPPainter& painter, const QCPGraph* graph) {
     for (const QCPGraphData& p : *graph->data())
         points << QPointF(keys->coordToPixel(p.key), values->coordToPixel(p.value));
     if (graph->lineStyle() != QCPGraph::lsNone) {
-        painter.setAntialiasing(graph->antialiased());
+        painter.setAntialiasing(Smooth(graph, QCP::aePlottables, graph->antialiased()));
         painter.setPen(graph->pen());
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(points);
     }
     const QCPScatterStyle& scatter = graph->scatterStyle();
     if (scatter.isNone()) return;
-    painter.setAntialiasing(graph->antialiasedScatters());
+    painter.setAntialiasing(Smooth(graph, QCP::aeScatters, graph->antialiasedScatters()));
     scatter.applyTo(&painter, graph->pen());
     for (const QPointF& at : points) scatter.drawShape(&painter, at);
 }

@@ -158,11 +158,20 @@ void LiveDisplays::ShowRawValues(const MeasurementFrame& f) {
     rawDelta_.Show(RawDelta(f));
 }
 
-// A progress bar repaints itself at once for a new value, a paint and a trip to the
-// screen of its own; held back, it is repainted with the other displays.
+// A progress bar whose fill moves repaints itself at once, a paint and a trip to the
+// screen of its own; held back, it is repainted with the other displays. A value that
+// leaves the fill where it is repaints nothing.
 void LiveDisplays::ShowBar(QProgressBar* bar, int value) {
     value = std::min(value, bar->maximum());
     if (bar->value() == value) return;
+    const auto filled = [bar](int v) {
+        return static_cast<qint64>(v - bar->minimum()) * bar->width() /
+               std::max(1, bar->maximum() - bar->minimum());
+    };
+    if (filled(value) == filled(bar->value())) {
+        bar->setValue(value);
+        return;
+    }
     bar->setUpdatesEnabled(false);
     bar->setValue(value);
     bar->setUpdatesEnabled(true);  // schedules the ordinary repaint

@@ -107,8 +107,9 @@ void RecordedValueTeach::PlotTeachRecord(const MeasurementFrame& frame) {
     current_ = {static_cast<double>(frame.x), static_cast<double>(frame.y),
                 static_cast<double>(frame.intensity)};
     KeepInView(current_);
-    for (CloudView& view : views_) view.AddDot(current_);
-    store_.Add(current_);
+    // A full store keeps no more points, and the views show only what it keeps.
+    if (store_.Add(current_))
+        for (CloudView& view : views_) view.AddDot(current_);
     selected_ = store_.Count() - 1;
     if (store_.Full()) flags_.goRunning = false;
     pace_.Request();

@@ -9,6 +9,9 @@ class Plot::Backdrop : public QCPLayerable {
 
   protected:
     void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+    // The plot clips every layerable one pixel above its clip rectangle: shifted down,
+    // the fill reaches the bottom row too.
+    QRect clipRect() const override { return plot_->mViewport.translated(0, 1); }
     void draw(QCPPainter* painter) override {
         painter->fillRect(plot_->mViewport, plot_->mBackgroundBrush);
     }
@@ -19,6 +22,9 @@ class Plot::Backdrop : public QCPLayerable {
 
 Plot::Plot(QWidget* parent) : QCustomPlot(parent) {
     new Backdrop(this);
+    // Nothing is selected with a rectangle here: the overlay needs no buffer of its own,
+    // and a plot of one buffer is copied to the screen without any blending.
+    layer("overlay")->setMode(QCPLayer::lmLogical);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QCustomPlot::afterReplot, this, [this] { ++replots_; });
 }
