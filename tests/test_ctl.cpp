@@ -107,6 +107,15 @@ QStringList LinkArgs(const SimProcess& sim, Via via, const ComAlias* alias = nul
     return {"--com", QString::number(alias ? alias->Number() : 0)};
 }
 
+// The file a case writes, in its sensor's folder; "%1" stands for it in the arguments.
+QString CaseFile(const SimProcess& sim) { return sim.Dir() + "/out"; }
+
+// chromik-ctl over TCP with a case's arguments, "%1" replaced by its file.
+CtlRun RunCase(const SimProcess& sim, QStringList args) {
+    args.replaceInStrings("%1", CaseFile(sim));
+    return RunCtl(args + LinkArgs(sim, Via::Tcp));
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -497,10 +506,8 @@ TEST(CtlFailures, AnErrorAnswerFailsWhateverItsCode) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.errorAnswer);
         SimProcess sim({"--error-answer", c.errorAnswer});
         ASSERT_TRUE(sim.Started());
-        const QString file = sim.Dir() + "/out";
-        QStringList args = c.args;
-        args.replaceInStrings("%1", file);
-        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        const QString file = CaseFile(sim);
+        const CtlRun run = RunCase(sim, c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, c.out);
@@ -545,16 +552,14 @@ TEST(CtlFailures, AnAnswerWithoutItsPayloadInventsNoData) {
         SCOPED_TRACE(c.name);
         SimProcess sim(c.sim);
         ASSERT_TRUE(sim.Started());
-        const QString file = sim.Dir() + "/out";
-        QStringList args = c.args;
-        args.replaceInStrings("%1", file);
-        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        const QString file = CaseFile(sim);
+        const CtlRun run = RunCase(sim, c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         QStringList lines;
-        if (args.first() == "record") {
+        if (c.args.first() == "record") {
             lines = DataLines(ReadAll(file), RecordHeader({}));
-        } else if (args.first() == "watch") {
+        } else if (c.args.first() == "watch") {
             lines = run.out.split('\n', Qt::SkipEmptyParts).mid(1);
         } else {
             lines = run.out.split('\n', Qt::SkipEmptyParts);
@@ -568,7 +573,7 @@ TEST(CtlFailures, AnAnswerWithoutItsPayloadInventsNoData) {
             EXPECT_TRUE(DATA_LINE.match(lines[k]).hasMatch()) << lines[k].toStdString();
             if (k > 0) EXPECT_NE(lines[k].section('\t', 2), lines[k - 1].section('\t', 2));
         }
-        if (args.contains("--triggered")) {
+        if (c.args.contains("--triggered")) {
             EXPECT_TRUE(sim.Requests().last().startsWith("55 1e 00 00")) << "sending is off";
         }
     }
@@ -586,13 +591,11 @@ TEST(CtlFailures, AConnectionClosedBetweenFramesIsToldOnce) {
         SCOPED_TRACE(c.join(' ').toStdString());
         SimProcess sim({"--fault", "close-after"});
         ASSERT_TRUE(sim.Started());
-        const QString file = sim.Dir() + "/out";
-        QStringList args = c;
-        args.replaceInStrings("%1", file);
-        const CtlRun run = RunCtl(args + LinkArgs(sim, Via::Tcp));
+        const QString file = CaseFile(sim);
+        const CtlRun run = RunCase(sim, c);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, told) << "no time-out text behind the closing";
-        const QStringList lines = args.first() == "record"
+        const QStringList lines = c.first() == "record"
                                       ? DataLines(ReadAll(file), RecordHeader({}))
                                       : run.out.split('\n', Qt::SkipEmptyParts).mid(1);
         EXPECT_EQ(lines.size(), 1) << lines.join('|').toStdString();
@@ -730,7 +733,7 @@ TEST(CtlSignals, ASignalEndsAConnectAndAFifoWaitAtOnce) {
     ASSERT_TRUE(sim.Started());
     // FIFOs without a writer or a reader.
     const QString in = sim.Dir() + "/p.ini";
-    const QString out = sim.Dir() + "/out";
+    const QString out = CaseFile(sim);
     for (const QString& fifo : {in, out})
         ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString port = QString::number(ntohs(address.sin_port));

@@ -132,6 +132,19 @@ QString SchemaErrors(const QList<MqttMessage>& messages) {
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 
+// A simulated sensor, a broker and a subscriber to everything under the prefix, all
+// running when the test begins.
+class PublishLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Started() && broker.Started());
+        ASSERT_TRUE(sub.Ready());
+    }
+    SimProcess sim;
+    BrokerProcess broker;
+    Subscriber sub{broker, PREFIX};
+};
+
 }  // namespace
 
 TEST(Publish, EveryFrameOnceInOrderValidAgainstTheSchema) {
@@ -184,12 +197,7 @@ TEST(Publish, EveryFrameOnceInOrderValidAgainstTheSchema) {
     EXPECT_NE(SchemaErrors({{Topic("frame"), false, broken}}), "");
 }
 
-TEST(Publish, MaxRateThinsTheStreamAndTheSequenceShowsTheGaps) {
-    SimProcess sim;
-    BrokerProcess broker;
-    ASSERT_TRUE(sim.Started() && broker.Started());
-    Subscriber sub(broker, PREFIX);
-    ASSERT_TRUE(sub.Ready());
+TEST_F(PublishLine, MaxRateThinsTheStreamAndTheSequenceShowsTheGaps) {
     Publisher pub(Args(sim, broker, {"--count", "400", "--max-rate", "20"}));
     ASSERT_EQ(pub.Finish(), 0) << pub.Err().toStdString();
     ASSERT_TRUE(sub.WaitFor([&](const auto&) { return LastStatusIs(sub, "offline"); }, 10000));
@@ -249,12 +257,7 @@ TEST(Publish, ABrokerRestartLosesNothingUncounted) {
     EXPECT_TRUE(pub.Err().contains("broker 127.0.0.1:")) << pub.Err().toStdString();
 }
 
-TEST(Publish, ASilencedSensorIsReportedLostAndOnlineWhenItAnswersAgain) {
-    SimProcess sim;
-    BrokerProcess broker;
-    ASSERT_TRUE(sim.Started() && broker.Started());
-    Subscriber sub(broker, PREFIX);
-    ASSERT_TRUE(sub.Ready());
+TEST_F(PublishLine, ASilencedSensorIsReportedLostAndOnlineWhenItAnswersAgain) {
     Publisher pub(Args(sim, broker));
     ASSERT_TRUE(sub.WaitFor([&](const auto&) { return LastStatusIs(sub, "online"); }, 10000));
     ::kill(static_cast<pid_t>(sim.Pid()), SIGSTOP);
@@ -388,12 +391,7 @@ QJsonObject Command(const BrokerProcess& broker, Subscriber& sub, Publisher& pub
 
 }  // namespace
 
-TEST(Publish, ParameterFilesFromTheControlRoom) {
-    SimProcess sim;
-    BrokerProcess broker;
-    ASSERT_TRUE(sim.Started() && broker.Started());
-    Subscriber sub(broker, PREFIX);
-    ASSERT_TRUE(sub.Ready());
+TEST_F(PublishLine, ParameterFilesFromTheControlRoom) {
     // Plain MQTT without a login takes commands only when told so.
     Publisher pub(Args(sim, broker, {"--accept-commands", "--insecure"}));
     ASSERT_TRUE(sub.WaitFor([&](const auto&) { return LastStatusIs(sub, "online"); }, 10000))
@@ -463,12 +461,7 @@ TEST(Publish, ParameterFilesFromTheControlRoom) {
         << pub.Err().toStdString();
 }
 
-TEST(Publish, AMalformedCommandChangesNothingWhateverTheOptions) {
-    SimProcess sim;
-    BrokerProcess broker;
-    ASSERT_TRUE(sim.Started() && broker.Started());
-    Subscriber sub(broker, PREFIX);
-    ASSERT_TRUE(sub.Ready());
+TEST_F(PublishLine, AMalformedCommandChangesNothingWhateverTheOptions) {
     // --force and --allow-defaults are the operator's for a file of their own; a payload
     // from the network is never sent on their word.
     Publisher pub(Args(sim, broker, {"--accept-commands", "--insecure", "--force", "--allow-defaults"}));

@@ -108,8 +108,6 @@ void SetPoint(QCPGraph* graph, double x, double y) {
     graph->setData(QVector<double>{x}, QVector<double>{y}, true);
 }
 
-void ReplotPoint(QCPGraph* graph) { ReplotLive(static_cast<Plot*>(graph->parentPlot())); }
-
 }  // namespace
 
 bool SimModes(int calculationMode) {
@@ -211,7 +209,7 @@ void ColourSpaceGraph::ShowPoint(int x, Range extentX, int y, Range extentY) {
     const View view{WindowFor(x, extentX, y, extentY), Covered(x, extentX), Covered(y, extentY)};
     // A point inside the taught areas leaves the window as it is (the common case).
     if (view_ == view) {
-        ReplotPoint(cursor_);
+        ReplotLive(plot_);
         return;
     }
     view_ = view;
@@ -402,7 +400,7 @@ void LiveGraphs::PlotGraphs2D(const MeasurementFrame& f) {
     const TeachExtents& e = teachExtents;
     xy2D_.ShowPoint(f.x, {e.minX, e.maxX}, f.y, {e.minY, e.maxY});
     SetPoint(intCursor2D_, IntGraphCursor(f.intensity, CalculationMode()), 50);
-    ReplotPoint(intCursor2D_);
+    ReplotLive(intGraph2D_);
 }
 
 void LiveGraphs::PlotGraphs3D(const MeasurementFrame& f) {
