@@ -445,8 +445,8 @@ TEST(LiveGraphs, TracesPointAndBackgroundReachTheScreen) {
     f.intensity = 1500;
     const auto shown = [&](int page, QCustomPlot* plot) {
         d.TabDataP1->setCurrentIndex(page);
-        for (int k = 0; k < HISTORY_SAMPLES; ++k) p.graphs.UpdateGraphHistories(f);
-        p.graphs.PlotLiveGraphs(f);
+        for (int k = 0; k < HISTORY_SAMPLES; ++k) p.displays.UpdateLiveDisplays(f, BEST_HIT);
+        p.displays.Flush();
         QCoreApplication::processEvents();
         return plot->grab().toImage();
     };
