@@ -2,6 +2,7 @@
 // tolerance ellipses, mode labels and the record chart panel.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <qcustomplot.h>
 
@@ -468,4 +469,44 @@ TEST(LiveGraphs, TracesPointAndBackgroundReachTheScreen) {
 
     for (const auto& [plot, shot] : {std::pair{d.GraphRGB, rgb}, std::pair{d.Graph2D, xy}})
         EXPECT_EQ(shot.pixelColor(0, shot.height() - 1), QColor(Qt::white)) << plot->objectName().toStdString();
+}
+
+// A point that moves within the same axes repaints only where it was and where it is:
+// the window's picture on the screen shows it at its new place and nothing at the old.
+TEST(LiveGraphs, AMovedPointLeavesNothingBehindOnTheScreen) {
+    Rig rig;
+    Program& p = rig.program;
+    p.window.resize(1280, 800);
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    Ui::DATAP& d = p.panels.datap.ui;
+    p.parameterSet.scalars.calculationMode = CALC_XYINT_2D;
+    p.graphs.DrawTeachTolerances();
+    d.TabDataP1->setCurrentIndex(DATA_PAGE_2D);
+    const auto showAt = [&](uint16_t x, uint16_t y) {
+        MeasurementFrame f{};
+        f.x = x;
+        f.y = y;
+        f.intensity = 1500;
+        p.displays.UpdateLiveDisplays(f, BEST_HIT);
+        p.displays.Flush();
+    };
+    // The colour on the screen (the window's picture) where the graph has (x, y).
+    const auto onScreen = [&](double x, double y) {
+        const QPoint at(static_cast<int>(d.Graph2D->xAxis->coordToPixel(x)),
+                        static_cast<int>(d.Graph2D->yAxis->coordToPixel(y)));
+        return p.window.screen()->grabWindow(p.window.winId()).toImage().pixelColor(
+            d.Graph2D->mapTo(&p.window, at));
+    };
+    const auto untilShownAt = [&](double x, double y) {
+        for (int k = 0; k < 100 && onScreen(x, y) != QColor(Qt::black); ++k) QTest::qWait(10);
+        return onScreen(x, y);
+    };
+    showAt(1500, 2000);
+    ASSERT_EQ(untilShownAt(1500, 2000), QColor(Qt::black)) << "the point's cross";
+    const QCPRange axes = d.Graph2D->xAxis->range();
+    showAt(1800, 1700);
+    ASSERT_EQ(d.Graph2D->xAxis->range(), axes) << "the axes stayed";
+    EXPECT_EQ(untilShownAt(1800, 1700), QColor(Qt::black)) << "the point's cross, moved";
+    EXPECT_NE(onScreen(1500, 2000), QColor(Qt::black)) << "where it was";
 }

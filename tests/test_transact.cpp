@@ -2,9 +2,11 @@
 // with every fault the sensor side can inject.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
+#include "core/wait.h"
 #include "link/link.h"
 #include "support/link_texts.h"
 #include "support/memory_transport.h"
@@ -314,4 +316,31 @@ TEST(Transact, StoppingTriggeredSendingPassesOverFramesOnTheirWay) {
         EXPECT_EQ(r.rig.Log(), "");
         EXPECT_EQ(r.transport.requests, QList<QByteArray>{QByteArray::fromHex("551e00000000aa9f")});
     }
+}
+
+// Every wait shares one wake-up timer, left armed from one wait to the next: a wait
+// must still end at its own deadline, whether an earlier wait left the timer armed for
+// later or a shorter wait ran inside it.
+TEST(WaitUntil, EachWaitEndsAtItsOwnDeadline) {
+    const auto waitedMs = [](double seconds) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(WaitUntil([] { return false; }, seconds));
+        return clock.elapsed();
+    };
+    // An answer that came at once leaves the timer armed for its 10 s deadline.
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    EXPECT_TRUE(WaitUntil([&] { return answered; }, 10.0));
+    const qint64 alone = waitedMs(0.05);
+    EXPECT_GE(alone, 50);
+    EXPECT_LT(alone, 1000) << "slept until the earlier wait's deadline";
+
+    // A 20 ms wait started by an event while a 150 ms one sleeps.
+    qint64 inner = 0;
+    QTimer::singleShot(5, [&] { inner = waitedMs(0.02); });
+    const qint64 outer = waitedMs(0.15);
+    EXPECT_GE(inner, 20);
+    EXPECT_GE(outer, 150);
+    EXPECT_LT(outer, 1000);
 }

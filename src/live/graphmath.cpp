@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-void ShiftIn(History& history, double a, double b, double c) {
-    std::copy(history.begin() + 3, history.end(), history.begin());
-    history[HISTORY_VALUES - 3] = a;
-    history[HISTORY_VALUES - 2] = b;
-    history[HISTORY_VALUES - 1] = c;
+void History::ShiftIn(double a, double b, double c) {
+    values_[oldest_] = a;
+    values_[oldest_ + 1] = b;
+    values_[oldest_ + 2] = c;
+    oldest_ = (oldest_ + 3) % HISTORY_VALUES;
 }
 
 RowTolerance ToleranceOf(const TeachVector& row, int calculationMode) {

@@ -15,11 +15,19 @@ constexpr int INT_CHART_BAND_LIMIT = 4095;
 constexpr int INT_GRAPH_BAND_LIMIT = 4096;
 constexpr int SIM_INT_CURSOR_LIMIT = 1200;
 
-// 100 triples, interleaved, oldest first; zero at start.
-using History = std::array<double, HISTORY_VALUES>;
+// 100 triples, interleaved, read oldest first; zero at start. Every frame of a fast
+// loop enters it, so a new triple takes the oldest one's place instead of moving the
+// other 99.
+class History {
+  public:
+    double operator[](int i) const { return values_[(oldest_ + i) % HISTORY_VALUES]; }
+    // Drops the oldest triple and appends (a, b, c).
+    void ShiftIn(double a, double b, double c);
 
-// Drops the oldest triple and appends (a, b, c).
-void ShiftIn(History& history, double a, double b, double c);
+  private:
+    std::array<double, HISTORY_VALUES> values_{};
+    int oldest_ = 0;  // where the oldest triple starts
+};
 
 // The tolerance words of a teach row as the graphs read them in a calculation mode.
 struct RowTolerance {

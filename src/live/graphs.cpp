@@ -1,5 +1,6 @@
 #include "live/graphs.h"
 
+#include <algorithm>
 #include <qcustomplot.h>
 
 #include "ui/grid.h"
@@ -108,6 +109,33 @@ void SetPoint(QCPGraph* graph, double x, double y) {
     graph->setData(QVector<double>{x}, QVector<double>{y}, true);
 }
 
+// Where a point graph's marker is on the plot, with room for its outline and smoothing.
+QRect MarkerRect(const QCPGraph* point) {
+    if (point->data()->isEmpty()) return {};
+    const QCPGraphData& p = *point->data()->constBegin();
+    const QPointF at(point->keyAxis()->coordToPixel(p.key),
+                     point->valueAxis()->coordToPixel(p.value));
+    const QCPScatterStyle& marker = point->scatterStyle();
+    const double reach =
+        marker.size() / 2 + std::max(marker.pen().widthF(), point->pen().widthF()) + 1;
+    return QRectF(at - QPointF(reach, reach), at + QPointF(reach, reach)).toAlignedRect();
+}
+
+// A point moved within the same axes: on a plot that is on the screen and up to date,
+// only where its marker was and where it is now is repainted, not the whole plot area.
+void MovePoint(Plot* plot, QCPGraph* point, double x, double y) {
+    const QRect was = MarkerRect(point);
+    SetPoint(point, x, y);
+    if (plot->property(STALE).toBool() || !plot->isVisible()) {
+        Replot(plot);
+        return;
+    }
+    const QRect now = MarkerRect(point);
+    if (now == was) return;
+    const QRect area = plot->axisRect()->rect();
+    plot->update(QRegion(was & area) + (now & area));
+}
+
 }  // namespace
 
 bool SimModes(int calculationMode) {
@@ -205,13 +233,13 @@ void ColourSpaceGraph::SetTolerance(int row, int x1, int y1, int x2, int y2, uin
 }
 
 void ColourSpaceGraph::ShowPoint(int x, Range extentX, int y, Range extentY) {
-    SetPoint(cursor_, x, y);
     const View view{WindowFor(x, extentX, y, extentY), Covered(x, extentX), Covered(y, extentY)};
     // A point inside the taught areas leaves the window as it is (the common case).
     if (view_ == view) {
-        ReplotLive(plot_);
+        MovePoint(plot_, cursor_, x, y);
         return;
     }
+    SetPoint(cursor_, x, y);
     view_ = view;
     FitRanges();
     Replot(plot_);
@@ -382,8 +410,8 @@ std::pair<int, int> LiveGraphs::SelectedRowIntensity() const {
 void LiveGraphs::UpdateGraphHistories(const MeasurementFrame& f) {
     const auto [intensity, tolerance] = SelectedRowIntensity();
     const Band band = IntensityBand(intensity, tolerance, INT_CHART_BAND_LIMIT);
-    ShiftIn(rgbHistory, f.red, f.green, f.blue);
-    ShiftIn(intensityHistory, f.intensity, band.upper, band.lower);
+    rgbHistory.ShiftIn(f.red, f.green, f.blue);
+    intensityHistory.ShiftIn(f.intensity, band.upper, band.lower);
 }
 
 void LiveGraphs::PlotLiveGraphs(const MeasurementFrame& frame) {
@@ -399,8 +427,7 @@ void LiveGraphs::PlotLiveGraphs(const MeasurementFrame& frame) {
 void LiveGraphs::PlotGraphs2D(const MeasurementFrame& f) {
     const TeachExtents& e = teachExtents;
     xy2D_.ShowPoint(f.x, {e.minX, e.maxX}, f.y, {e.minY, e.maxY});
-    SetPoint(intCursor2D_, IntGraphCursor(f.intensity, CalculationMode()), 50);
-    ReplotLive(intGraph2D_);
+    MovePoint(intGraph2D_, intCursor2D_, IntGraphCursor(f.intensity, CalculationMode()), 50);
 }
 
 void LiveGraphs::PlotGraphs3D(const MeasurementFrame& f) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,6 +12,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyleOptionFrame>
@@ -78,7 +81,8 @@ class CutTextShown : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != display_ || display_->hasFocus() || !Cut()) return false;
+        const bool asked = event->type() == QEvent::ToolTip || event->type() == QEvent::Paint;
+        if (!asked || watched != display_ || display_->hasFocus() || !Cut()) return false;
         if (event->type() == QEvent::ToolTip) {
             const QString help = display_->toolTip();
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
@@ -103,8 +107,16 @@ class CutTextShown : public QObject {
             .adjusted(TEXT_MARGIN, 0, -TEXT_MARGIN, 0);
     }
 
+    // Measured again only when the text or the size changed: a live display is
+    // repainted for every value it shows.
     bool Cut() const {
-        return display_->fontMetrics().horizontalAdvance(display_->text()) > TextRect().width();
+        const QString text = display_->text();
+        if (text != measuredText_ || display_->size() != measuredSize_) {
+            measuredText_ = text;
+            measuredSize_ = display_->size();
+            cut_ = display_->fontMetrics().horizontalAdvance(text) > TextRect().width();
+        }
+        return cut_;
     }
 
     void Paint() const {
@@ -121,11 +133,44 @@ class CutTextShown : public QObject {
     }
 
     QLineEdit* display_;
+    mutable QString measuredText_;
+    mutable QSize measuredSize_;
+    mutable bool cut_ = false;
+};
+
+// A display's frame drawn square and unsmoothed: the rounded frame's smoothed outline
+// and fill cost more than the rest of a display's repaint, for every value shown.
+class DisplayFrameStyle : public QProxyStyle {
+  public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_PanelLineEdit) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = option->palette;
+        painter->fillRect(option->rect, palette.base());
+        painter->setPen(option->state & State_HasFocus ? palette.highlight().color()
+                                                       : palette.window().color().darker(140));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    }
+
+    // One for every display of the program; the application deletes it after the last
+    // window.
+    static QStyle* Instance() {
+        static QPointer<DisplayFrameStyle> style;
+        if (!style) {
+            style = new DisplayFrameStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
 };
 
 // A field the operator cannot type into: drawn on the window's colour like a display,
 // never narrower than its largest value (a cut number would read as another number).
 void ShowAsDisplay(QLineEdit* display) {
+    display->setStyle(DisplayFrameStyle::Instance());
     QPalette palette = display->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     display->setPalette(palette);
