@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -102,6 +104,52 @@ TEST(LiveDisplays, ShowTheFrameAndTouchLedsOnlyAboveMinDist) {
     EXPECT_EQ(d.LedOut2->styleSheet(), darkStyle);
     EXPECT_EQ(d.LedOut3->styleSheet(), darkStyle);
     EXPECT_NE(d.LedOut4->styleSheet(), darkStyle);
+}
+
+namespace {
+
+// Opens, as the operator does with the mouse, every tab page that holds `widget`, the
+// outermost first.
+void OpenPagesOf(QWidget* widget) {
+    QList<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* w = widget; w->parentWidget(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(w) >= 0)
+            pages.prepend({tabs, w});
+    for (const auto& [tabs, page] : pages) {
+        QTabBar* bar = tabs->tabBar();
+        const int index = tabs->indexOf(page);
+        ASSERT_TRUE(bar->isTabVisible(index)) << page->objectName().toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+}
+
+}  // namespace
+
+// While the window is open, a display on a page that is not open shows the newest frame
+// as soon as its page is opened.
+TEST(LiveDisplays, APageOpenedLaterShowsTheNewestFrame) {
+    Rig rig;
+    Program& p = rig.program;
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    Ui::DATAP& d = p.panels.datap.ui;
+    Ui::MAINP& m = p.panels.mainUi;
+    QLineEdit* const displays[] = {d.DispRgbPageRed, d.DispIntPageRed, d.DispMinMaxRGB0,
+                                   m.DispTemp, m.DispRawRed};
+    for (QLineEdit* display : displays)
+        ASSERT_FALSE(display->isVisible()) << display->objectName().toStdString();
+    for (uint16_t value : {1111, 2222}) {
+        MeasurementFrame f{};
+        f.red = f.rawRed = f.temperature = f.minMaxRgb[0] = value;
+        p.displays.UpdateFrame(f, BEST_HIT);
+        p.displays.Flush();
+    }
+    for (QLineEdit* display : displays) {
+        OpenPagesOf(display);
+        EXPECT_TRUE(display->isVisible()) << display->objectName().toStdString();
+        EXPECT_EQ(display->text(), "2222") << display->objectName().toStdString();
+    }
 }
 
 TEST(LiveDisplays, BigDisplaysOpenOnDoubleClickAndHideOnRightClick) {

@@ -10,13 +10,25 @@
 NumberIndicator::NumberIndicator(QWidget* display) : display_(display) {
     if (!qobject_cast<QLineEdit*>(display_) && !qobject_cast<QLabel*>(display_))
         qFatal("a live indicator needs a line edit or a label to show its number");
+    display_->installEventFilter(this);
 }
 
 void NumberIndicator::Show(int value) {
     if (valid_ && value == shown_) return;
     shown_ = value;
     valid_ = true;
-    const QString text = QString::number(value);
+    written_ = false;
+    if (display_->isVisible() || !display_->window()->isVisible()) Write();
+}
+
+bool NumberIndicator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == display_ && event->type() == QEvent::Show && !written_) Write();
+    return false;
+}
+
+void NumberIndicator::Write() {
+    written_ = true;
+    const QString text = QString::number(shown_);
     if (auto* edit = qobject_cast<QLineEdit*>(display_))
         edit->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(display_))

@@ -16,15 +16,25 @@ class QProgressBar;
 
 // Remembers what a display shows, so an unchanged value costs nothing. It has no
 // default: an indicator left out of the constructor's list does not build.
-class NumberIndicator {
+// While its window is open, a display on a page or panel that is not open takes its
+// value when it is shown: laying out a field's text is most of what showing a frame
+// costs, and most displays are on pages that are not open. In a closed window nothing
+// is painted, and every value is written as it comes.
+class NumberIndicator : public QObject {
   public:
     explicit NumberIndicator(QWidget* display);
     void Show(int value);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void Write();
+
     QWidget* display_;
     int shown_ = -1;
     bool valid_ = false;
+    bool written_ = true;  // the display has shown_
 };
 
 class LiveDisplays : public QObject {

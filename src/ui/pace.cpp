@@ -6,9 +6,10 @@ DisplayPace::DisplayPace(std::function<void()> show) : show_(std::move(show)) {
 }
 
 void DisplayPace::Request() {
+    if (timer_.isActive()) return;  // a showing is due already: no clock read for each frame
     if (!sinceShown_.isValid() || sinceShown_.elapsed() >= INTERVAL_MS)
         Flush();
-    else if (!timer_.isActive())
+    else
         timer_.start(INTERVAL_MS - static_cast<int>(sinceShown_.elapsed()));
 }
 

@@ -81,6 +81,7 @@ class CutTextShown : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange) measuredSize_ = {};
         const bool asked = event->type() == QEvent::ToolTip || event->type() == QEvent::Paint;
         if (!asked || watched != display_ || display_->hasFocus() || !Cut()) return false;
         if (event->type() == QEvent::ToolTip) {
@@ -107,15 +108,28 @@ class CutTextShown : public QObject {
             .adjusted(TEXT_MARGIN, 0, -TEXT_MARGIN, 0);
     }
 
-    // Measured again only when the text or the size changed: a live display is
-    // repainted for every value it shows.
+    // Measured again only when the text, the size or the font changed: a live display
+    // is repainted for every value it shows. A number no longer than the room holds at
+    // its widest digit fits without laying it out.
     bool Cut() const {
-        const QString text = display_->text();
-        if (text != measuredText_ || display_->size() != measuredSize_) {
-            measuredText_ = text;
+        if (display_->size() != measuredSize_) {
             measuredSize_ = display_->size();
-            cut_ = display_->fontMetrics().horizontalAdvance(text) > TextRect().width();
+            room_ = TextRect().width();
+            widestDigit_ = 0;
+            for (QChar c : QStringLiteral("0123456789-"))
+                widestDigit_ = std::max(widestDigit_, display_->fontMetrics().horizontalAdvance(c));
+            measuredText_.clear();
+            cut_ = false;
         }
+        const QString text = display_->text();
+        if (text == measuredText_) return cut_;
+        measuredText_ = text;
+        const bool number = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('-');
+        });
+        // One pixel a character to spare, for any spacing between the digits.
+        const bool fits = number && text.size() * (widestDigit_ + 1) <= room_;
+        cut_ = !fits && display_->fontMetrics().horizontalAdvance(text) > room_;
         return cut_;
     }
 
@@ -135,6 +149,8 @@ class CutTextShown : public QObject {
     QLineEdit* display_;
     mutable QString measuredText_;
     mutable QSize measuredSize_;
+    mutable int room_ = 0;
+    mutable int widestDigit_ = 0;
     mutable bool cut_ = false;
 };
 
