@@ -2,6 +2,9 @@
 // the simulated sensor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 #include <QLabel>
 #include <QDir>
@@ -497,6 +500,41 @@ TEST(Recording, TheIntervalSpacesTheLinesOnTheClock) {
     }
     const qint64 span = Stamp(lines[2]) - Stamp(lines[0]);
     EXPECT_TRUE(span == 2 || span == 3) << span << " s";
+}
+
+// A wake-up comes a little after its time; the next line still keeps to the interval
+// from the first line, so a long CONTINUOUS recording has every line it should.
+TEST(Recording, ContinuousLinesKeepToTheIntervalWithoutDrift) {
+    struct MomentsPlatform : ScriptedPlatform {
+        QDateTime Now() const override {
+            moments.push_back(Seconds());  // once for each line
+            return ScriptedPlatform::Now();
+        }
+        mutable std::vector<double> moments;
+    };
+    MomentsPlatform platform;
+    SimProcess sim;
+    Program program{platform, sim.Dir()};
+    Ui::MAINP& m = program.panels.mainUi;
+    program.comm.TryToConnect();
+    platform.fileAnswers << FileChoice{FileChoice::New, sim.Dir() + "/records.dat"};
+    m.ButtonSelRecFile->click();
+    SelectRecordMode(m, static_cast<int>(RecordMode::Continuous));
+    m.EditInterval->setValue(0.25);
+    platform.confirmAnswers = {true};
+    platform.moments.clear();
+    QTimer::singleShot(5100, &program, [&] { m.ButtonStopRecord->click(); });
+    m.ButtonStartRecord->click();
+    const std::vector<double>& t = platform.moments;
+    ASSERT_GE(t.size(), 20u);
+    // How late each of the last lines is against its place on the interval's grid; one
+    // late wake-up may stand out, the typical one must not have grown.
+    std::vector<double> lateMs;
+    for (size_t k = t.size() - 5; k < t.size(); ++k)
+        lateMs.push_back(1000 * (t[k] - t[0] - 0.25 * static_cast<double>(k)));
+    std::sort(lateMs.begin(), lateMs.end());
+    EXPECT_LT(lateMs[2], 5.0) << "ms, after " << t.size() << " lines";
+    EXPECT_GT(lateMs[2], -1.0);
 }
 
 TEST(Recording, ThreeDimensionalModesKeepTheColumnsAndNameTheChartsSignals) {

@@ -282,19 +282,24 @@ void Recording::RunRecording() {
     ShowCount(ui_.DispFrameCounter, 0);
     const int values = ui_.EditRecVal->value();
     // Only written records count: the displays always agree with the file.
+    double start = platform_.Seconds();
     while (flags_.goRunning) {
-        const double start = platform_.Seconds();
         if (link_.Request({.order = ORDER_GET_DATA}) && RecordFrame()) CountRecord(values);
-        WaitForInterval(start);
+        start = WaitForInterval(start);
     }
     displays_.Flush();
 }
 
-void Recording::WaitForInterval(double start) {
-    const double interval = ui_.EditInterval->value();
+double Recording::WaitForInterval(double start) {
+    const double due = start + ui_.EditInterval->value();
     // Measured start to start: a slow cycle is followed at once by the next.
-    WaitUntil([&] { return !flags_.goRunning || platform_.Seconds() - start >= interval; },
-              std::max(0.0, interval - (platform_.Seconds() - start)));
+    if (platform_.Seconds() >= due) return platform_.Seconds();
+    WaitUntil([&] { return !flags_.goRunning || platform_.Seconds() >= due; },
+              due - platform_.Seconds());
+    // The next cycle starts when this interval ends, not when the wait woke: a wake-up
+    // comes up to a millisecond late, which would add up to a line lost every few
+    // minutes.
+    return due;
 }
 
 void Recording::OnButtonStartTrigRec() {

@@ -40,7 +40,9 @@ class Recording : public QObject {
     void OnButtonStartRecord();
     void OnButtonStartTrigRec();
     void OnModeChanged();
-    void WaitForInterval(double start);
+    // Waits for the rest of the interval that began at `start`; returns the start of
+    // the next cycle.
+    double WaitForInterval(double start);
     // False when the line could not be written (counted as lost).
     bool AppendRecordLine();
     // The data frame just received: chart, live displays and graphs, file. False when
