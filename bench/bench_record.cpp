@@ -91,7 +91,9 @@ void Continuous() {
     m.EditInterval->setValue(0.25);
     r.platform.confirmAnswers = {true};
     r.platform.moments.clear();
-    QTimer::singleShot(60000 + 100, &r.program, [&] { m.ButtonStopRecord->click(); });
+    // A precise timer: a coarse one of a minute may fire seconds early.
+    QTimer::singleShot(60000 + 100, Qt::PreciseTimer, &r.program,
+                       [&] { m.ButtonStopRecord->click(); });
     const double cpu = CpuSeconds();
     m.ButtonStartRecord->click();
     const double cpuUsed = CpuSeconds() - cpu;
@@ -173,8 +175,13 @@ void ManualMemory(int records) {
         const auto value = [k](int base, int prime) {
             return static_cast<uint16_t>(base + k / 1000 % 500 + k * prime % 37);
         };
-        f = {value(3000, 7),  value(900, 11),  value(700, 13),
-             value(2000, 17), value(1500, 19), value(1200, 23)};
+        f = MeasurementFrame{};
+        f.red = value(3000, 7);
+        f.green = value(900, 11);
+        f.blue = value(700, 13);
+        f.x = value(2000, 17);
+        f.y = value(1500, 19);
+        f.intensity = value(1200, 23);
         f.temperature = value(34, 29);
         m.ButtonManualRecord->click();
         if (k % 1000 == 0) QCoreApplication::processEvents();

@@ -223,7 +223,9 @@ TEST(Recording, TriggeredRecordsEveryFrameAndSwitchesSendingOff) {
         EXPECT_TRUE(requests.last().startsWith("55 1e 00 00 00 00 aa"));
         const int frames = r.m.DispFrameCounter->text().toInt();
         EXPECT_EQ(DataLines(ReadAll(r.path)), frames);
-        if (QByteArray(period) == "5") EXPECT_GT(frames, 20);
+        if (QByteArray(period) == "5") {
+            EXPECT_GT(frames, 20);
+        }
         EXPECT_EQ(r.platform.shown.last().text, "File has been saved!");
     }
 }
@@ -329,8 +331,9 @@ TEST(Recording, EachModeShowsItsControls) {
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(controls[i]->isVisible(), shown[mode][i])
                 << "mode " << mode << " " << controls[i]->objectName().toStdString();
-            if (auto* label = p.window.findChild<QLabel*>("Label" + controls[i]->objectName()))
+            if (auto* label = p.window.findChild<QLabel*>("Label" + controls[i]->objectName())) {
                 EXPECT_EQ(label->isVisible(), shown[mode][i]) << label->objectName().toStdString();
+            }
         }
     }
 }
@@ -523,7 +526,8 @@ TEST(Recording, ContinuousLinesKeepToTheIntervalWithoutDrift) {
     m.EditInterval->setValue(0.25);
     platform.confirmAnswers = {true};
     platform.moments.clear();
-    QTimer::singleShot(5100, &program, [&] { m.ButtonStopRecord->click(); });
+    QTimer::singleShot(5100, Qt::PreciseTimer, &program,
+                       [&] { m.ButtonStopRecord->click(); });
     m.ButtonStartRecord->click();
     const std::vector<double>& t = platform.moments;
     ASSERT_GE(t.size(), 20u);

@@ -50,3 +50,11 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
     }
     return true;
 }
+
+double WaitForNextCycle(double start, double interval, const std::function<double()>& clock,
+                        const std::function<bool()>& stop) {
+    const double due = start + interval;
+    if (clock() >= due) return clock();
+    WaitUntil([&] { return stop() || clock() >= due; }, due - clock());
+    return due;
+}

@@ -12,3 +12,11 @@ constexpr double WAIT_FOREVER = -1.0;
 // Returns true when done() held before `seconds` had passed (never expires with
 // WAIT_FOREVER).
 bool WaitUntil(const std::function<bool()>& done, double seconds);
+
+// Waits until `interval` seconds after `start` on `clock`, or until `stop` holds, and
+// returns the next cycle's start. That is the end of this interval, not the moment the
+// wait woke: a wake-up comes up to a millisecond late, and over a long recording that
+// would add up to lines lost. A cycle that took longer than its interval is followed at
+// once by the next, which starts now.
+double WaitForNextCycle(double start, double interval, const std::function<double()>& clock,
+                        const std::function<bool()>& stop);

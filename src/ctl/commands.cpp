@@ -324,22 +324,18 @@ ExitStatus CtlSession::Record() {
     return options_.triggered ? RecordTriggered() : RecordTimed();
 }
 
-void CtlSession::WaitForInterval(double start, double seconds) {
-    WaitUntil([&] { return interrupted_ || Seconds() - start >= seconds; },
-              std::max(0.0, seconds - (Seconds() - start)));
-}
-
 ExitStatus CtlSession::RecordTimed() {
     const double interval = std::max(options_.interval, MIN_RECORD_INTERVAL);
+    double start = Seconds();
     for (int n = 1; !interrupted_; ++n) {
-        const double start = Seconds();
         if (RequestFrame()) {
             if (!AppendRecord()) return ExitStatus::UsageOrFile;
         } else if (!NoteLostFrame()) {
             break;
         }
         if (n == options_.count) break;
-        WaitForInterval(start, interval);
+        start = WaitForNextCycle(
+            start, interval, [this] { return Seconds(); }, [this] { return interrupted_; });
     }
     return ExitStatus::Ok;
 }

@@ -114,8 +114,6 @@ class CtlSession : public SensorSession {
     // a FIFO or "-" is written into.
     ExitStatus SaveIni(const IniText& ini, const QString& what);
     double Seconds() const;
-    // Waits until `seconds` after start, or an interruption.
-    void WaitForInterval(double start, double seconds);
 
     const CtlOptions& options_;
     bool interrupted_ = false;

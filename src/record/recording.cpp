@@ -291,15 +291,9 @@ void Recording::RunRecording() {
 }
 
 double Recording::WaitForInterval(double start) {
-    const double due = start + ui_.EditInterval->value();
-    // Measured start to start: a slow cycle is followed at once by the next.
-    if (platform_.Seconds() >= due) return platform_.Seconds();
-    WaitUntil([&] { return !flags_.goRunning || platform_.Seconds() >= due; },
-              due - platform_.Seconds());
-    // The next cycle starts when this interval ends, not when the wait woke: a wake-up
-    // comes up to a millisecond late, which would add up to a line lost every few
-    // minutes.
-    return due;
+    return WaitForNextCycle(
+        start, ui_.EditInterval->value(), [this] { return platform_.Seconds(); },
+        [this] { return !flags_.goRunning; });
 }
 
 void Recording::OnButtonStartTrigRec() {
