@@ -491,22 +491,30 @@ TEST(LiveGraphs, AMovedPointLeavesNothingBehindOnTheScreen) {
         p.displays.UpdateLiveDisplays(f, BEST_HIT);
         p.displays.Flush();
     };
-    // The colour on the screen (the window's picture) where the graph has (x, y).
-    const auto onScreen = [&](double x, double y) {
-        const QPoint at(static_cast<int>(d.Graph2D->xAxis->coordToPixel(x)),
-                        static_cast<int>(d.Graph2D->yAxis->coordToPixel(y)));
-        return p.window.screen()->grabWindow(p.window.winId()).toImage().pixelColor(
-            d.Graph2D->mapTo(&p.window, at));
+    // The black pixels on the screen (the window's picture) in the square of the marker
+    // (13 pixels, a 2-pixel outline) around the graph's (x, y).
+    const auto blackAround = [&](double x, double y) {
+        const QPoint at = d.Graph2D->mapTo(
+            &p.window, QPoint(static_cast<int>(d.Graph2D->xAxis->coordToPixel(x)),
+                              static_cast<int>(d.Graph2D->yAxis->coordToPixel(y))));
+        const QImage shot = p.window.screen()->grabWindow(p.window.winId()).toImage();
+        int black = 0;
+        for (int dx = -10; dx <= 10; ++dx)
+            for (int dy = -10; dy <= 10; ++dy)
+                black += shot.pixelColor(at + QPoint(dx, dy)) == QColor(Qt::black);
+        return black;
     };
+    // A marker has some 45 black pixels; a grid line may add one.
+    constexpr int MARKER = 20;
     const auto untilShownAt = [&](double x, double y) {
-        for (int k = 0; k < 100 && onScreen(x, y) != QColor(Qt::black); ++k) QTest::qWait(10);
-        return onScreen(x, y);
+        for (int k = 0; k < 100 && blackAround(x, y) < MARKER; ++k) QTest::qWait(10);
+        return blackAround(x, y);
     };
-    showAt(1500, 2000);
-    ASSERT_EQ(untilShownAt(1500, 2000), QColor(Qt::black)) << "the point's cross";
+    showAt(2000, 3000);
+    ASSERT_GE(untilShownAt(2000, 3000), MARKER) << "the point's marker";
     const QCPRange axes = d.Graph2D->xAxis->range();
-    showAt(1800, 1700);
+    showAt(7000, 8000);
     ASSERT_EQ(d.Graph2D->xAxis->range(), axes) << "the axes stayed";
-    EXPECT_EQ(untilShownAt(1800, 1700), QColor(Qt::black)) << "the point's cross, moved";
-    EXPECT_NE(onScreen(1500, 2000), QColor(Qt::black)) << "where it was";
+    EXPECT_GE(untilShownAt(7000, 8000), MARKER) << "the point's marker, moved";
+    EXPECT_LT(blackAround(2000, 3000), 2) << "where it was";
 }

@@ -76,7 +76,11 @@ struct RecordRig : Rig {
 // Connected as the program starts, over the sensor's COM1.
 struct ClockedRecordRig {
     struct ClockPlatform : ScriptedPlatform {
-        QDateTime Now() const override { return Platform::Now(); }
+        QDateTime Now() const override {
+            moments.push_back(Seconds());  // once for each line
+            return Platform::Now();
+        }
+        mutable std::vector<double> moments;
     };
     ClockedRecordRig() {
         program.comm.TryToConnect();
@@ -508,37 +512,26 @@ TEST(Recording, TheIntervalSpacesTheLinesOnTheClock) {
 // A wake-up comes a little after its time; the next line still keeps to the interval
 // from the first line, so a long CONTINUOUS recording has every line it should.
 TEST(Recording, ContinuousLinesKeepToTheIntervalWithoutDrift) {
-    struct MomentsPlatform : ScriptedPlatform {
-        QDateTime Now() const override {
-            moments.push_back(Seconds());  // once for each line
-            return ScriptedPlatform::Now();
-        }
-        mutable std::vector<double> moments;
-    };
-    MomentsPlatform platform;
-    SimProcess sim;
-    Program program{platform, sim.Dir()};
-    Ui::MAINP& m = program.panels.mainUi;
-    program.comm.TryToConnect();
-    platform.fileAnswers << FileChoice{FileChoice::New, sim.Dir() + "/records.dat"};
-    m.ButtonSelRecFile->click();
-    SelectRecordMode(m, static_cast<int>(RecordMode::Continuous));
-    m.EditInterval->setValue(0.25);
-    platform.confirmAnswers = {true};
-    platform.moments.clear();
-    QTimer::singleShot(5100, Qt::PreciseTimer, &program,
-                       [&] { m.ButtonStopRecord->click(); });
-    m.ButtonStartRecord->click();
-    const std::vector<double>& t = platform.moments;
+    ClockedRecordRig r;
+    SelectRecordMode(r.m, static_cast<int>(RecordMode::Continuous));
+    r.m.EditInterval->setValue(0.25);
+    r.platform.confirmAnswers = {true};
+    r.platform.moments.clear();
+    QTimer::singleShot(5100, Qt::PreciseTimer, &r.program,
+                       [&] { r.m.ButtonStopRecord->click(); });
+    r.m.ButtonStartRecord->click();
+    const std::vector<double>& t = r.platform.moments;
     ASSERT_GE(t.size(), 20u);
-    // How late each of the last lines is against its place on the interval's grid; one
-    // late wake-up may stand out, the typical one must not have grown.
-    std::vector<double> lateMs;
-    for (size_t k = t.size() - 5; k < t.size(); ++k)
-        lateMs.push_back(1000 * (t[k] - t[0] - 0.25 * static_cast<double>(k)));
-    std::sort(lateMs.begin(), lateMs.end());
-    EXPECT_LT(lateMs[2], 5.0) << "ms, after " << t.size() << " lines";
-    EXPECT_GT(lateMs[2], -1.0);
+    // How late a few lines are against the interval's grid from the first line, as the
+    // median (one late wake-up may stand out).
+    const auto lateMs = [&](size_t from) {
+        std::vector<double> late;
+        for (size_t k = from; k < from + 5; ++k)
+            late.push_back(1000 * (t[k] - t[0] - 0.25 * static_cast<double>(k)));
+        std::sort(late.begin(), late.end());
+        return late[2];
+    };
+    EXPECT_LT(lateMs(t.size() - 5) - lateMs(1), 3.0) << "ms more, after " << t.size() << " lines";
 }
 
 TEST(Recording, ThreeDimensionalModesKeepTheColumnsAndNameTheChartsSignals) {

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "core/wait.h"
 #include "link/link.h"
@@ -328,19 +330,41 @@ TEST(WaitUntil, EachWaitEndsAtItsOwnDeadline) {
         EXPECT_FALSE(WaitUntil([] { return false; }, seconds));
         return clock.elapsed();
     };
-    // An answer that came at once leaves the timer armed for its 10 s deadline.
+    // An answer that comes after its wait armed the timer for the 10 s deadline.
     bool answered = false;
-    QTimer::singleShot(0, [&] { answered = true; });
+    QTimer::singleShot(5, [&] { answered = true; });
     EXPECT_TRUE(WaitUntil([&] { return answered; }, 10.0));
     const qint64 alone = waitedMs(0.05);
     EXPECT_GE(alone, 50);
     EXPECT_LT(alone, 1000) << "slept until the earlier wait's deadline";
 
-    // A 20 ms wait started by an event while a 150 ms one sleeps.
+    // A 20 ms wait started by an event while a 1 s one sleeps.
     qint64 inner = 0;
     QTimer::singleShot(5, [&] { inner = waitedMs(0.02); });
-    const qint64 outer = waitedMs(0.15);
+    const qint64 outer = waitedMs(1.0);
     EXPECT_GE(inner, 20);
-    EXPECT_GE(outer, 150);
-    EXPECT_LT(outer, 1000);
+    EXPECT_LT(inner, 500) << "slept until the outer wait's deadline";
+    EXPECT_GE(outer, 1000);
+    EXPECT_LT(outer, 3000);
+}
+
+// A timed recording's cycles keep to the interval's grid: a wake-up a little late does
+// not move the next cycle, a cycle longer than its interval is followed at once.
+TEST(WaitForNextCycle, TheNextCycleStartsOnTheGridOrAtOnceAfterASlowOne) {
+    const struct {
+        const char* name;
+        std::vector<double> clockReads;  // the last one repeats
+        double nextStart;
+    } cases[] = {
+        {"woken late, the next starts where the interval ends", {0.1, 0.1, 0.3}, 0.25},
+        {"a slow cycle, the next starts now", {0.4}, 0.4},
+    };
+    for (const auto& c : cases) {
+        size_t reads = 0;
+        const auto clock = [&] {
+            return c.clockReads[std::min(reads++, c.clockReads.size() - 1)];
+        };
+        EXPECT_DOUBLE_EQ(WaitForNextCycle(0.0, 0.25, clock, [] { return false; }), c.nextStart)
+            << c.name;
+    }
 }

@@ -88,13 +88,17 @@ QCPGraph* AddLiveGraph(Plot* plot) {
     return g;
 }
 
-// The live graphs have new data: a plot on the screen and up to date repaints its plot
-// area; a stale or hidden one is drawn whole.
+// A plot on the screen and up to date can repaint what changed; a stale or hidden one
+// is drawn whole (now, or when it is shown).
+bool RepaintsInPlace(Plot* plot) {
+    if (plot->isVisible() && !plot->property(STALE).toBool()) return true;
+    Replot(plot);
+    return false;
+}
+
+// The live graphs have new data: the plot area is repainted.
 void ReplotLive(Plot* plot) {
-    if (plot->property(STALE).toBool() || !plot->isVisible())
-        Replot(plot);
-    else
-        plot->UpdatePlotArea();
+    if (RepaintsInPlace(plot)) plot->UpdatePlotArea();
 }
 
 QCPGraph* AddPointGraph(Plot* plot) {
@@ -126,10 +130,7 @@ QRect MarkerRect(const QCPGraph* point) {
 void MovePoint(Plot* plot, QCPGraph* point, double x, double y) {
     const QRect was = MarkerRect(point);
     SetPoint(point, x, y);
-    if (plot->property(STALE).toBool() || !plot->isVisible()) {
-        Replot(plot);
-        return;
-    }
+    if (!RepaintsInPlace(plot)) return;
     const QRect now = MarkerRect(point);
     if (now == was) return;
     const QRect area = plot->axisRect()->rect();

@@ -81,22 +81,19 @@ class CutTextShown : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FontChange) measuredSize_ = {};
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measuredSize_ = {};
         const bool asked = event->type() == QEvent::ToolTip || event->type() == QEvent::Paint;
         if (!asked || watched != display_ || display_->hasFocus() || !Cut()) return false;
-        if (event->type() == QEvent::ToolTip) {
-            const QString help = display_->toolTip();
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                               help.isEmpty() ? display_->text()
-                                              : display_->text() + "\n\n" + help,
-                               display_);
-            return true;
-        }
         if (event->type() == QEvent::Paint) {
             Paint();
             return true;
         }
-        return false;
+        const QString help = display_->toolTip();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           help.isEmpty() ? display_->text() : display_->text() + "\n\n" + help,
+                           display_);
+        return true;
     }
 
   private:
@@ -109,28 +106,34 @@ class CutTextShown : public QObject {
     }
 
     // Measured again only when the text, the size or the font changed: a live display
-    // is repainted for every value it shows. A number no longer than the room holds at
-    // its widest digit fits without laying it out.
+    // is repainted for every value it shows.
     bool Cut() const {
-        if (display_->size() != measuredSize_) {
-            measuredSize_ = display_->size();
-            room_ = TextRect().width();
-            widestDigit_ = 0;
-            for (QChar c : QStringLiteral("0123456789-"))
-                widestDigit_ = std::max(widestDigit_, display_->fontMetrics().horizontalAdvance(c));
-            measuredText_.clear();
-            cut_ = false;
-        }
+        if (display_->size() != measuredSize_) MeasureRoom();
         const QString text = display_->text();
-        if (text == measuredText_) return cut_;
-        measuredText_ = text;
+        if (text != measuredText_) {
+            measuredText_ = text;
+            cut_ = !SurelyFits(text) && display_->fontMetrics().horizontalAdvance(text) > room_;
+        }
+        return cut_;
+    }
+
+    void MeasureRoom() const {
+        measuredSize_ = display_->size();
+        room_ = TextRect().width();
+        widestDigit_ = 0;
+        for (QChar c : QStringLiteral("0123456789-"))
+            widestDigit_ = std::max(widestDigit_, display_->fontMetrics().horizontalAdvance(c));
+        measuredText_.clear();
+        cut_ = false;
+    }
+
+    // A number no longer than the room holds at its widest digit fits without laying it
+    // out (with a pixel a character to spare, for any spacing between the digits).
+    bool SurelyFits(const QString& text) const {
         const bool number = std::all_of(text.begin(), text.end(), [](QChar c) {
             return c.isDigit() || c == QLatin1Char('-');
         });
-        // One pixel a character to spare, for any spacing between the digits.
-        const bool fits = number && text.size() * (widestDigit_ + 1) <= room_;
-        cut_ = !fits && display_->fontMetrics().horizontalAdvance(text) > room_;
-        return cut_;
+        return number && text.size() * (widestDigit_ + 1) <= room_;
     }
 
     void Paint() const {
@@ -166,13 +169,16 @@ class DisplayFrameStyle : public QProxyStyle {
         }
         const QPalette& palette = option->palette;
         painter->fillRect(option->rect, palette.base());
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth <= 0) return;
+        painter->save();
         painter->setPen(option->state & State_HasFocus ? palette.highlight().color()
                                                        : palette.window().color().darker(140));
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
-    // One for every display of the program; the application deletes it after the last
-    // window.
+    // One for every display of the program, deleted with the application.
     static QStyle* Instance() {
         static QPointer<DisplayFrameStyle> style;
         if (!style) {
