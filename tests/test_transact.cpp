@@ -356,7 +356,7 @@ TEST(WaitForNextCycle, TheNextCycleStartsOnTheGridOrAtOnceAfterASlowOne) {
         std::vector<double> clockReads;  // the last one repeats
         double nextStart;
     } cases[] = {
-        {"woken late, the next starts where the interval ends", {0.1, 0.1, 0.3}, 0.25},
+        {"woken late, the next starts where the interval ends", {0.1, 0.3}, 0.25},
         {"a slow cycle, the next starts now", {0.4}, 0.4},
     };
     for (const auto& c : cases) {

@@ -54,7 +54,8 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
 double WaitForNextCycle(double start, double interval, const std::function<double()>& clock,
                         const std::function<bool()>& stop) {
     const double due = start + interval;
-    if (clock() >= due) return clock();
-    WaitUntil([&] { return stop() || clock() >= due; }, due - clock());
+    const double now = clock();
+    if (now >= due) return now;
+    WaitUntil([&] { return stop() || clock() >= due; }, due - now);
     return due;
 }
