@@ -345,9 +345,10 @@ TEST(WhiteCalibration, StopOrCloseEndsTheMeasurement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Every answer 20 ms late: the hundred frames last two seconds.
+        // Every answer 200 ms late: the end at 300 ms falls in the middle of the second
+        // frame's wait, never in the same pass of the event loop as an answer.
         WhiteCalibration r(
-            {"--white", "--fault", "delay", "--fault-every", "1", "--fault-delay", "20"});
+            {"--white", "--fault", "delay", "--fault-every", "1", "--fault-delay", "200"});
         r.program.window.show();
         double endedAt = 0;
         QTimer::singleShot(300, &r.program, [&] {
