@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <qcustomplot.h>
 
@@ -404,18 +405,44 @@ TEST(DrawIntensityBand, FollowsTheNoFieldAtOnce) {
 }
 
 TEST(LiveGraphs, AGraphHiddenDuringAChangeIsRedrawnWhenShown) {
-    Rig rig;
-    Program& p = rig.program;
-    p.window.show();
-    p.panels.ShowChildPanel(&p.panels.graphp.widget);
-    QCustomPlot* xy = p.panels.datap.ui.Graph2D;
-    ASSERT_FALSE(xy->isVisible());
-    p.parameterSet.table[0] = {{1000, 2000, 100, 3000, 150}, 0, 0, 0};
-    p.graphs.DrawTeachTolerances();
-    int replots = 0;
-    QObject::connect(xy, &QCustomPlot::afterReplot, [&] { ++replots; });
-    p.panels.graphp.ui.ButtonGpClose->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return replots > 0; }, 2000));
+    struct Case {
+        const char* name;
+        DataPage pageAtStart;
+        // Hides the 2D graph (when it is on the screen) before the change.
+        void (*hide)(Program&);
+        // Brings it on the screen after the change.
+        void (*show)(Program&);
+    };
+    const Case cases[] = {
+        {"shown, then covered by GRAPHP", DATA_PAGE_2D,
+         [](Program& p) { p.panels.ShowChildPanel(&p.panels.graphp.widget); },
+         [](Program& p) { p.panels.graphp.ui.ButtonGpClose->click(); }},
+        {"never shown before its tab is clicked", DATA_PAGE_3D, [](Program&) {},
+         [](Program& p) {
+             QTabBar* tabs = p.panels.datap.ui.TabDataP1->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(DATA_PAGE_2D).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Program& p = rig.program;
+        p.panels.datap.ui.TabDataP1->setCurrentIndex(c.pageAtStart);
+        p.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+        QCoreApplication::processEvents();  // what was queued at start-up is drawn
+        c.hide(p);
+        QCustomPlot* xy = p.panels.datap.ui.Graph2D;
+        ASSERT_FALSE(xy->isVisible());
+        p.parameterSet.table[0] = {{1000, 2000, 100, 3000, 150}, 0, 0, 0};
+        p.graphs.DrawTeachTolerances();
+        QCoreApplication::processEvents();
+        int replots = 0;
+        QObject::connect(xy, &QCustomPlot::afterReplot, [&] { ++replots; });
+        c.show(p);
+        ASSERT_TRUE(xy->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return replots > 0; }, 2000));
+    }
 }
 
 TEST(StripChart, ThreeDPageChartHasNoZoom) {

@@ -38,6 +38,7 @@ struct ScopeRig : Rig {
     using Rig::Rig;
     void Show() {
         program.window.resize(1280, 800);
+        program.panels.ShowChildPanel(&program.panels.scopep.widget);
         program.window.show();
     }
     // The link speaks to scripted bytes instead of the sensor.

@@ -67,16 +67,31 @@ QString LabelBeside(const QLayout* layout, const QWidget* control) {
     return {};
 }
 
+// The labels of the roots' windows that name a buddy, by their buddy, in the order of
+// the window: gathered once, not searched for every control that is named.
+using BuddyLabels = QHash<const QWidget*, QList<const QLabel*>>;
+
+BuddyLabels LabelsByBuddy(const QList<QWidget*>& roots) {
+    QList<const QWidget*> windows;
+    for (const QWidget* root : roots)
+        if (!windows.contains(root->window())) windows << root->window();
+    BuddyLabels labels;
+    for (const QWidget* window : windows)
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy()) labels[label->buddy()] << label;
+    return labels;
+}
+
 // What the control says about itself on screen, or what names it from beside it.
-QString Caption(const QWidget* control) {
+QString Caption(const QWidget* control, const BuddyLabels& buddies) {
     QString caption;
     if (auto* button = qobject_cast<const QAbstractButton*>(control))
         caption = PlainCaption(button->text());
     else if (auto* group = qobject_cast<const QGroupBox*>(control))
         caption = PlainCaption(group->title());
     if (!caption.isEmpty()) return caption;
-    for (const QLabel* label : control->window()->findChildren<QLabel*>())
-        if (label->buddy() == control)
+    for (const QLabel* label : buddies.value(control))
+        if (label->window() == control->window())
             if (caption = TextOfLabel(label); !caption.isEmpty()) return caption;
     if (control->parentWidget()) return LabelBeside(control->parentWidget()->layout(), control);
     return {};
@@ -153,9 +168,9 @@ bool IsPanelControl(const QWidget* w) {
 
 // Screen readers and UI automation find the control by its name and read the same
 // help the tooltip shows.
-void SetAccessibleName(QWidget* control) {
+void SetAccessibleName(QWidget* control, const BuddyLabels& buddies) {
     if (!control->accessibleName().isEmpty()) return;
-    QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control);
+    QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control, buddies);
     if (name.isEmpty()) name = RoleName(control->objectName());
     control->setAccessibleName(name);
     // Typing happens in an editable combo's own text field: it answers to the same name.
@@ -164,8 +179,8 @@ void SetAccessibleName(QWidget* control) {
             combo->lineEdit()->setAccessibleName(name);
 }
 
-void SetAccessibleText(QWidget* control, const QString& help) {
-    SetAccessibleName(control);
+void SetAccessibleText(QWidget* control, const QString& help, const BuddyLabels& buddies) {
+    SetAccessibleName(control, buddies);
     control->setAccessibleDescription(help);
 }
 
@@ -201,6 +216,7 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
                                 const QString& title) {
     QStringList missing;
     const QHash<QString, QWidget*> named = NamedWidgets(roots);
+    const BuddyLabels buddies = LabelsByBuddy(roots);
     for (int i = 0; i < count; ++i) {
         const QString name = entries[i].control;
         QWidget* control = named.value(name);
@@ -221,7 +237,7 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
             if (auto* field = spin->findChild<QLineEdit*>()) targets << field;
         const QString text = QString::fromUtf8(entries[i].text);
-        SetAccessibleText(control, text.trimmed());
+        SetAccessibleText(control, text.trimmed(), buddies);
         for (QWidget* target : targets) {
             help_.insert(target, {title, text});
             target->setToolTip(text.trimmed());
@@ -233,9 +249,10 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
 }
 
 void HelpPopups::NameTheRest(const QList<QWidget*>& roots) {
+    const BuddyLabels buddies = LabelsByBuddy(roots);
     for (QWidget* root : roots)
         for (QWidget* w : root->findChildren<QWidget*>())
-            if (IsOperable(w)) SetAccessibleName(w);
+            if (IsOperable(w)) SetAccessibleName(w, buddies);
 }
 
 bool HelpPopups::eventFilter(QObject* watched, QEvent* event) {

@@ -27,6 +27,22 @@ Plot::Plot(QWidget* parent) : QCustomPlot(parent) {
     layer("overlay")->setMode(QCPLayer::lmLogical);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QCustomPlot::afterReplot, this, [this] { ++replots_; });
+    // Replots wait, the one the base class queued at its construction included: while
+    // the base class is replotting, it ignores further replots and does not queue them.
+    mReplotting = true;
+}
+
+void Plot::DrawFirstTime() {
+    if (!neverDrawn_) return;
+    neverDrawn_ = false;
+    mReplotting = false;
+    mReplotQueued = false;
+    replot(rpQueuedRefresh);
+}
+
+void Plot::showEvent(QShowEvent* event) {
+    QCustomPlot::showEvent(event);
+    DrawFirstTime();
 }
 
 void Plot::SetPlotAreaPainter(std::function<void(QCPPainter&)> paint) {
@@ -43,6 +59,7 @@ void Plot::DrawGraph(QCPPainter& painter) const {
 }
 
 void Plot::paintEvent(QPaintEvent* event) {
+    DrawFirstTime();  // a picture taken of a plot that was never shown
     QCPPainter painter(this);
     if (!painter.isActive()) return;
     if (mPaintBuffers.isEmpty()) {  // not drawn yet

@@ -28,10 +28,16 @@ class Plot : public QCustomPlot {
     int Replots() const { return replots_; }
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     class Backdrop;
+    void DrawFirstTime();
+
     std::function<void(QCPPainter&)> paintPlotArea_;
     int replots_ = 0;
+    // Most of the program's graphs are on pages not open at start-up: a plot is drawn
+    // the first time it is shown (or painted), not for every change made before that.
+    bool neverDrawn_ = true;
 };
