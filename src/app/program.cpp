@@ -93,10 +93,11 @@ void Program::StartUp() {
     panels.datap.ui.TabDataP1->setCurrentIndex(DATA_PAGE_3D);
     m.TabMain1->setTabVisible(PAGE_OFFSET_COMPENSATION, false);
     panels.ShowChildPanel(&panels.datap.widget);
+    // The panels agree with the modes also when no sensor answers; set before the window
+    // is shown, its graphs are drawn once.
+    cascade.ApplyModeCascade();
     window.show();
     panelSettings.ReadCommunicationSettings();
-    // The panels agree with the modes also when no sensor answers.
-    cascade.ApplyModeCascade();
     const RunningOperation operation(operations, DimMode::Transfer);
     if (!operation) return;
     comm.TryToConnect();

@@ -32,17 +32,18 @@ Plot::Plot(QWidget* parent) : QCustomPlot(parent) {
     mReplotting = true;
 }
 
-void Plot::DrawFirstTime() {
-    if (!neverDrawn_) return;
-    neverDrawn_ = false;
+void Plot::StopHoldingReplots() {
+    if (!holdingReplots_) return;
+    holdingReplots_ = false;
     mReplotting = false;
     mReplotQueued = false;
-    replot(rpQueuedRefresh);
 }
 
+// A plot just shown may still be resized by its page's layout: it is drawn at the
+// resize or at its first paint, whichever comes first, not once for each.
 void Plot::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
-    DrawFirstTime();
+    StopHoldingReplots();
 }
 
 void Plot::SetPlotAreaPainter(std::function<void(QCPPainter&)> paint) {
@@ -59,13 +60,10 @@ void Plot::DrawGraph(QCPPainter& painter) const {
 }
 
 void Plot::paintEvent(QPaintEvent* event) {
-    DrawFirstTime();  // a picture taken of a plot that was never shown
+    StopHoldingReplots();  // a picture taken of a plot that was never shown
+    if (replots_ == 0) replot(rpQueuedRefresh);
     QCPPainter painter(this);
     if (!painter.isActive()) return;
-    if (mPaintBuffers.isEmpty()) {  // not drawn yet
-        painter.fillRect(rect(), mBackgroundBrush);
-        return;
-    }
     if (!paintPlotArea_) {
         DrawGraph(painter);
         return;

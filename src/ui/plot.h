@@ -33,11 +33,11 @@ class Plot : public QCustomPlot {
 
   private:
     class Backdrop;
-    void DrawFirstTime();
+    void StopHoldingReplots();
 
     std::function<void(QCPPainter&)> paintPlotArea_;
     int replots_ = 0;
-    // Most of the program's graphs are on pages not open at start-up: a plot is drawn
-    // the first time it is shown (or painted), not for every change made before that.
-    bool neverDrawn_ = true;
+    // Most of the program's graphs are on pages not open at start-up: a plot holds its
+    // replots until it is first shown (or painted), and is drawn then once.
+    bool holdingReplots_ = true;
 };
