@@ -26,18 +26,23 @@ const BrandingLabel LABELS[] = {
 }  // namespace
 
 void DrawBrandingBlock(QWidget* banner, const QString& programDir) {
+    // White on blue through the palette, which the labels take from the banner: a style
+    // sheet would be parsed and applied to each of them at every start.
+    QPalette palette = banner->palette();
+    palette.setColor(QPalette::Window, QColor(0x00, 0x80, 0xFF));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    banner->setPalette(palette);
+    banner->setAutoFillBackground(true);
     for (const BrandingLabel& b : LABELS) {
         auto* label = new QLabel(QString::fromUtf8(b.text), banner);
         label->setObjectName(b.name);
         QFont font = label->font();
         font.setPointSize(b.pointSize);
         label->setFont(font);
-        label->setStyleSheet("color: #FFFFFF; background: transparent;");
         label->adjustSize();
         label->move(b.left, b.top);
         label->show();
     }
-    banner->setStyleSheet("#DecoBanner { background-color: #0080FF; }");
     auto* logo = new QLabel(banner);
     logo->setObjectName("PictureLogo");
     logo->move(325, 6);

@@ -180,9 +180,11 @@ void CommunicationPage::TryToConnect() {
 }
 
 bool CommunicationPage::OpenLink(bool serial) {
+    // A serial port opens at once: no wait cursor (the first one loads the cursor theme).
+    if (serial) return link_.OpenComPort();
     // A TCP connect can take seconds: show that the program is busy, not hung.
     const BusyCursor busy;
-    return serial ? link_.OpenComPort() : link_.ConnectTcp();
+    return link_.ConnectTcp();
 }
 
 void CommunicationPage::IdentifySensor() {
