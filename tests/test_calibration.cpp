@@ -345,10 +345,11 @@ TEST(WhiteCalibration, StopOrCloseEndsTheMeasurement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Every answer 200 ms late: the end at 300 ms falls in the middle of the second
-        // frame's wait, never in the same pass of the event loop as an answer.
+        // Every answer 200 ms late: the end at 300 ms falls well inside the second frame's
+        // wait, not next to an answer, and no late answer runs into the time-out.
         WhiteCalibration r(
             {"--white", "--fault", "delay", "--fault-every", "1", "--fault-delay", "200"});
+        r.program.link.answerTimeout = 2.0;
         r.program.window.show();
         double endedAt = 0;
         QTimer::singleShot(300, &r.program, [&] {
@@ -360,7 +361,7 @@ TEST(WhiteCalibration, StopOrCloseEndsTheMeasurement) {
             ADD_FAILURE() << "the measurement ended before it could be stopped";
             continue;
         }
-        EXPECT_LT(r.seconds - endedAt, 0.3) << "within one time-out";
+        EXPECT_LT(r.seconds - endedAt, 0.3) << "within the frame's wait";
         EXPECT_EQ(r.NewLog().count("\n\n"), c.reports) << r.NewLog().toStdString();
         const QStringList requests = r.sim.Requests();
         EXPECT_LT(requests.size(), WHITE_FRAMES);

@@ -415,8 +415,9 @@ TEST(LiveGraphs, AGraphHiddenDuringAChangeIsRedrawnWhenShown) {
     };
     const Case cases[] = {
         {"shown, then covered by GRAPHP", DATA_PAGE_2D,
-         [](Program& p) { p.panels.ShowChildPanel(&p.panels.graphp.widget); },
+         [](Program& p) { p.panels.datap.ui.ButtonShowGraph->click(); },
          [](Program& p) { p.panels.graphp.ui.ButtonGpClose->click(); }},
+        // Drawn at its first paint: nothing was drawn before.
         {"never shown before its tab is clicked", DATA_PAGE_3D, [](Program&) {},
          [](Program& p) {
              QTabBar* tabs = p.panels.datap.ui.TabDataP1->tabBar();
@@ -430,9 +431,10 @@ TEST(LiveGraphs, AGraphHiddenDuringAChangeIsRedrawnWhenShown) {
         p.panels.datap.ui.TabDataP1->setCurrentIndex(c.pageAtStart);
         p.window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
-        QCoreApplication::processEvents();  // what was queued at start-up is drawn
+        Plot* xy = p.panels.datap.ui.Graph2D;
+        if (c.pageAtStart == DATA_PAGE_2D)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return xy->Replots() > 0; }, 2000));
         c.hide(p);
-        QCustomPlot* xy = p.panels.datap.ui.Graph2D;
         ASSERT_FALSE(xy->isVisible());
         p.parameterSet.table[0] = {{1000, 2000, 100, 3000, 150}, 0, 0, 0};
         p.graphs.DrawTeachTolerances();

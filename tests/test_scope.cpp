@@ -423,7 +423,6 @@ TEST(ScopePrint, ReportAsPdf) {
         r.Show();
         r.program.SetSensorId(c.id);
         r.m.EditScopeComment->setPlainText(c.comment);
-        r.program.panels.ShowChildPanel(&r.program.panels.scopep.widget);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("report.pdf");
         r.platform.printerAnswers = {pdf};

@@ -83,14 +83,14 @@ BuddyLabels LabelsByBuddy(const QList<QWidget*>& roots) {
 }
 
 // What the control says about itself on screen, or what names it from beside it.
-QString Caption(const QWidget* control, const BuddyLabels& buddies) {
+QString Caption(const QWidget* control, const BuddyLabels& labelsByBuddy) {
     QString caption;
     if (auto* button = qobject_cast<const QAbstractButton*>(control))
         caption = PlainCaption(button->text());
     else if (auto* group = qobject_cast<const QGroupBox*>(control))
         caption = PlainCaption(group->title());
     if (!caption.isEmpty()) return caption;
-    for (const QLabel* label : buddies.value(control))
+    for (const QLabel* label : labelsByBuddy.value(control))
         if (label->window() == control->window())
             if (caption = TextOfLabel(label); !caption.isEmpty()) return caption;
     if (control->parentWidget()) return LabelBeside(control->parentWidget()->layout(), control);
@@ -168,9 +168,9 @@ bool IsPanelControl(const QWidget* w) {
 
 // Screen readers and UI automation find the control by its name and read the same
 // help the tooltip shows.
-void SetAccessibleName(QWidget* control, const BuddyLabels& buddies) {
+void SetAccessibleName(QWidget* control, const BuddyLabels& labelsByBuddy) {
     if (!control->accessibleName().isEmpty()) return;
-    QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control, buddies);
+    QString name = qobject_cast<QTabWidget*>(control) ? QString() : Caption(control, labelsByBuddy);
     if (name.isEmpty()) name = RoleName(control->objectName());
     control->setAccessibleName(name);
     // Typing happens in an editable combo's own text field: it answers to the same name.
@@ -179,8 +179,8 @@ void SetAccessibleName(QWidget* control, const BuddyLabels& buddies) {
             combo->lineEdit()->setAccessibleName(name);
 }
 
-void SetAccessibleText(QWidget* control, const QString& help, const BuddyLabels& buddies) {
-    SetAccessibleName(control, buddies);
+void SetAccessibleText(QWidget* control, const QString& help, const BuddyLabels& labelsByBuddy) {
+    SetAccessibleName(control, labelsByBuddy);
     control->setAccessibleDescription(help);
 }
 
@@ -216,7 +216,7 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
                                 const QString& title) {
     QStringList missing;
     const QHash<QString, QWidget*> named = NamedWidgets(roots);
-    const BuddyLabels buddies = LabelsByBuddy(roots);
+    const BuddyLabels labelsByBuddy = LabelsByBuddy(roots);
     for (int i = 0; i < count; ++i) {
         const QString name = entries[i].control;
         QWidget* control = named.value(name);
@@ -237,7 +237,7 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
             if (auto* field = spin->findChild<QLineEdit*>()) targets << field;
         const QString text = QString::fromUtf8(entries[i].text);
-        SetAccessibleText(control, text.trimmed(), buddies);
+        SetAccessibleText(control, text.trimmed(), labelsByBuddy);
         for (QWidget* target : targets) {
             help_.insert(target, {title, text});
             target->setToolTip(text.trimmed());
@@ -249,10 +249,10 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
 }
 
 void HelpPopups::NameTheRest(const QList<QWidget*>& roots) {
-    const BuddyLabels buddies = LabelsByBuddy(roots);
+    const BuddyLabels labelsByBuddy = LabelsByBuddy(roots);
     for (QWidget* root : roots)
         for (QWidget* w : root->findChildren<QWidget*>())
-            if (IsOperable(w)) SetAccessibleName(w, buddies);
+            if (IsOperable(w)) SetAccessibleName(w, labelsByBuddy);
 }
 
 bool HelpPopups::eventFilter(QObject* watched, QEvent* event) {

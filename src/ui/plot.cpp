@@ -27,23 +27,31 @@ Plot::Plot(QWidget* parent) : QCustomPlot(parent) {
     layer("overlay")->setMode(QCPLayer::lmLogical);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QCustomPlot::afterReplot, this, [this] { ++replots_; });
-    // Replots wait, the one the base class queued at its construction included: while
-    // the base class is replotting, it ignores further replots and does not queue them.
+    // Replots are skipped until the plot is shown: with mReplotting set, replot() returns
+    // at once, and the replot the base class queued leaves mReplotQueued set, so no more
+    // are queued.
     mReplotting = true;
 }
 
-void Plot::StopHoldingReplots() {
-    if (!holdingReplots_) return;
-    holdingReplots_ = false;
+void Plot::StopSkippingReplots() {
+    if (!skippingReplots_) return;
+    skippingReplots_ = false;
     mReplotting = false;
     mReplotQueued = false;
 }
 
-// A plot just shown may still be resized by its page's layout: it is drawn at the
-// resize or at its first paint, whichever comes first, not once for each.
+// The resize that comes with the first show skips its replot, but lays the plot out:
+// what is drawn on it before the first paint maps to the right pixels.
+void Plot::resizeEvent(QResizeEvent* event) {
+    QCustomPlot::resizeEvent(event);
+    if (skippingReplots_) updateLayout();
+}
+
+// A plot just shown may still be resized by its page's layout: it is drawn at its first
+// paint, or at a resize that comes before it, not at the show as well.
 void Plot::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
-    StopHoldingReplots();
+    StopSkippingReplots();
 }
 
 void Plot::SetPlotAreaPainter(std::function<void(QCPPainter&)> paint) {
@@ -60,7 +68,8 @@ void Plot::DrawGraph(QCPPainter& painter) const {
 }
 
 void Plot::paintEvent(QPaintEvent* event) {
-    StopHoldingReplots();  // a picture taken of a plot that was never shown
+    StopSkippingReplots();  // render() and grab() paint a plot that was never shown
+    // Drawn before its first paint (which the replot's update() repaints once more).
     if (replots_ == 0) replot(rpQueuedRefresh);
     QCPPainter painter(this);
     if (!painter.isActive()) return;

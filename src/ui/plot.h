@@ -28,16 +28,17 @@ class Plot : public QCustomPlot {
     int Replots() const { return replots_; }
 
   protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     class Backdrop;
-    void StopHoldingReplots();
+    void StopSkippingReplots();
 
     std::function<void(QCPPainter&)> paintPlotArea_;
     int replots_ = 0;
-    // Most of the program's graphs are on pages not open at start-up: a plot holds its
-    // replots until it is first shown (or painted), and is drawn then once.
-    bool holdingReplots_ = true;
+    // Most of the program's graphs are on pages not open at start-up: a plot skips its
+    // replots until it is first shown (or painted), and is then drawn once.
+    bool skippingReplots_ = true;
 };
