@@ -492,7 +492,8 @@ TEST(RecordChart, RecordsBeforeTheFirstOpeningAreDrawnAsAFewPoints) {
     Rig rig;
     rig.program.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.program.window));
-    for (int k = 0; k < 10; ++k) rig.program.graphs.recordChart.AppendRecord(k, {1, 2, 3, 4, 5, 6, 7});
+    for (int k = 0; k < 10; ++k)
+        rig.program.graphs.recordChart.AppendRecord(k, {1, 2, 3, 4, 5, 6, 7});
     QTest::qWait(100);  // the recording is over: its last showing has passed
     QCustomPlot* plot = rig.program.panels.graphp.ui.PanelGraphGraph0;
     ASSERT_FALSE(plot->isVisible());
