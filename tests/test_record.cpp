@@ -489,15 +489,15 @@ TEST(RecordChart, LinesWithoutMarkersAndBoundedMemory) {
 // Records that came while the chart was never shown: at its first opening the plot must
 // be laid out before the line is drawn, or a few points would count as a dense line.
 TEST(RecordChart, RecordsBeforeTheFirstOpeningAreDrawnAsAFewPoints) {
-    Rig rig;
-    rig.program.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.program.window));
-    for (int k = 0; k < 10; ++k)
-        rig.program.graphs.recordChart.AppendRecord(k, {1, 2, 3, 4, 5, 6, 7});
+    RecordRig r;
+    r.program.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.program.window));
+    r.SelectMode(2);
+    for (int k = 0; k < 10; ++k) r.m.ButtonManualRecord->click();
     QTest::qWait(100);  // the recording is over: its last showing has passed
-    QCustomPlot* plot = rig.program.panels.graphp.ui.PanelGraphGraph0;
+    QCustomPlot* plot = r.program.panels.graphp.ui.PanelGraphGraph0;
     ASSERT_FALSE(plot->isVisible());
-    rig.program.panels.datap.ui.ButtonShowGraph->click();
+    r.program.panels.datap.ui.ButtonShowGraph->click();
     ASSERT_TRUE(plot->isVisible());
     QTest::qWait(100);  // the chart draws at the screen's pace
     EXPECT_EQ(plot->graph(0)->dataCount(), 10);
