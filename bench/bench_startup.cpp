@@ -4,7 +4,7 @@
 //    the status line (the sensor identified);
 //  - a minimal Qt Widgets program: its one window painted first.
 // Each is launched several times as a new process (dynamic loading and the platform
-// plugin count too); the medians are printed with their ratio.
+// plugin count too), the two by turns; the medians are printed with their ratio.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int LAUNCHES = 7;
+constexpr int LAUNCHES = 11;
 
 long long NowNanos() {
     timespec t{};
@@ -112,16 +112,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Launches the child LAUNCHES times; medians of both moments.
-std::optional<Launch> MedianLaunch(const QString& self, const QStringList& args) {
-    std::vector<double> windows, identified;
+struct Medians {
+    double minimalWindow = 0;
+    Launch program;
+};
+
+// Launches the minimal program and the program by turns, LAUNCHES times each, so that a
+// change of the machine's load falls on both alike; medians of each moment.
+std::optional<Medians> MedianLaunches(const QString& self, const QString& simDir) {
+    std::vector<double> minimal, windows, identified;
     for (int k = 0; k < LAUNCHES; ++k) {
-        const std::optional<Launch> l = LaunchChild(self, args);
-        if (!l) return std::nullopt;
-        windows.push_back(l->window);
-        identified.push_back(l->identified);
+        const std::optional<Launch> m = LaunchChild(self, {"minimal"});
+        const std::optional<Launch> p = LaunchChild(self, {"program", simDir});
+        if (!m || !p) return std::nullopt;
+        minimal.push_back(m->window);
+        windows.push_back(p->window);
+        identified.push_back(p->identified);
     }
-    return Launch{Median(windows), Median(identified)};
+    return Medians{Median(minimal), {Median(windows), Median(identified)}};
 }
 
 int RunParent(int argc, char** argv) {
@@ -132,19 +140,19 @@ int RunParent(int argc, char** argv) {
         std::printf("the simulated sensor did not start\n");
         return 1;
     }
-    const std::optional<Launch> minimal = MedianLaunch(self, {"minimal"});
-    const std::optional<Launch> program = MedianLaunch(self, {"program", sim.Dir()});
-    if (!minimal || !program) {
+    const std::optional<Medians> medians = MedianLaunches(self, sim.Dir());
+    if (!medians) {
         std::printf("a launch failed\n");
         return 1;
     }
+    const Launch& program = medians->program;
     std::printf("minimal Qt Widgets program, launch to first window: %.1f ms (median of %d)\n",
-                minimal->window, LAUNCHES);
+                medians->minimalWindow, LAUNCHES);
     std::printf("program, launch to first window: %.1f ms; to the sensor identified (firmware "
                 "text shown): %.1f ms (median of %d)\n",
-                program->window, program->identified, LAUNCHES);
+                program.window, program.identified, LAUNCHES);
     std::printf("ratio identified / minimal window: %.2f (target <= 2.00)\n",
-                program->identified / minimal->window);
+                program.identified / medians->minimalWindow);
     return 0;
 }
 

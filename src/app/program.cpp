@@ -96,11 +96,12 @@ void Program::StartUp() {
     // The panels agree with the modes also when no sensor answers; set before the window
     // is shown, its graphs are drawn once.
     cascade.ApplyModeCascade();
-    window.show();
     panelSettings.ReadCommunicationSettings();
+    // Taken before the window is shown, so that its first paint shows the dimmed
+    // buttons and "TRY TO CONNECT!": one paint of the whole window instead of two.
     const RunningOperation operation(operations, DimMode::Transfer);
-    if (!operation) return;
-    comm.TryToConnect();
+    window.show();
+    if (operation) comm.TryToConnect();
 }
 
 void Program::Shutdown() {
