@@ -96,14 +96,21 @@ struct Launch {
     double identified = 0;
 };
 
+// One launch of the child `args` names; a failed one is told on the output.
 std::optional<Launch> LaunchChild(const QString& self, const QStringList& args) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const long long launched = NowNanos();
     child.start(self, QStringList{"--child", QString::number(launched)} + args);
-    if (!child.waitForFinished(30000) || child.exitCode() != 0) return std::nullopt;
+    const auto fail = [&](const char* why) -> std::optional<Launch> {
+        std::printf("launch of the %s failed: %s\n", qPrintable(args.first()), why);
+        return std::nullopt;
+    };
+    if (!child.waitForFinished(30000)) return fail("no end within 30 s");
+    if (child.exitStatus() != QProcess::NormalExit) return fail("it crashed");
+    if (child.exitCode() != 0) return fail("it ended with an error");
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
-    if (figures.size() != 2) return std::nullopt;
+    if (figures.size() != 2) return fail("no figures on its output");
     return Launch{figures[0].toDouble(), figures[1].trimmed().toDouble()};
 }
 
@@ -115,21 +122,29 @@ double Median(std::vector<double> v) {
 struct Medians {
     double minimalWindow = 0;
     Launch program;
+    double pairRatio = 0;  // the median of each pair's identified / minimal window
 };
 
-// Launches the minimal program and the program by turns, LAUNCHES times each, so that a
-// change of the machine's load falls on both alike; medians of each moment.
+// Launches the minimal program and the program by turns, LAUNCHES times each, the first
+// of a pair alternating, so that a change of the machine's load falls on both alike.
 std::optional<Medians> MedianLaunches(const QString& self, const QString& simDir) {
-    std::vector<double> minimal, windows, identified;
+    const QStringList minimalArgs{"minimal"}, programArgs{"program", simDir};
+    std::vector<double> minimal, windows, identified, ratios;
     for (int k = 0; k < LAUNCHES; ++k) {
-        const std::optional<Launch> m = LaunchChild(self, {"minimal"});
-        const std::optional<Launch> p = LaunchChild(self, {"program", simDir});
-        if (!m || !p) return std::nullopt;
-        minimal.push_back(m->window);
-        windows.push_back(p->window);
-        identified.push_back(p->identified);
+        const bool minimalFirst = k % 2 == 0;
+        const std::optional<Launch> first =
+            LaunchChild(self, minimalFirst ? minimalArgs : programArgs);
+        const std::optional<Launch> second =
+            LaunchChild(self, minimalFirst ? programArgs : minimalArgs);
+        if (!first || !second) return std::nullopt;
+        const Launch& m = minimalFirst ? *first : *second;
+        const Launch& p = minimalFirst ? *second : *first;
+        minimal.push_back(m.window);
+        windows.push_back(p.window);
+        identified.push_back(p.identified);
+        ratios.push_back(p.identified / m.window);
     }
-    return Medians{Median(minimal), {Median(windows), Median(identified)}};
+    return Medians{Median(minimal), {Median(windows), Median(identified)}, Median(ratios)};
 }
 
 int RunParent(int argc, char** argv) {
@@ -141,18 +156,16 @@ int RunParent(int argc, char** argv) {
         return 1;
     }
     const std::optional<Medians> medians = MedianLaunches(self, sim.Dir());
-    if (!medians) {
-        std::printf("a launch failed\n");
-        return 1;
-    }
+    if (!medians) return 1;
     const Launch& program = medians->program;
     std::printf("minimal Qt Widgets program, launch to first window: %.1f ms (median of %d)\n",
                 medians->minimalWindow, LAUNCHES);
     std::printf("program, launch to first window: %.1f ms; to the sensor identified (firmware "
                 "text shown): %.1f ms (median of %d)\n",
                 program.window, program.identified, LAUNCHES);
-    std::printf("ratio identified / minimal window: %.2f (target <= 2.00)\n",
-                program.identified / medians->minimalWindow);
+    std::printf("ratio identified / minimal window: %.2f of the medians, %.2f the median of "
+                "the pairs (target <= 2.00)\n",
+                program.identified / medians->minimalWindow, medians->pairRatio);
     return 0;
 }
 

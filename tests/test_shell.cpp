@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "app/helptexts.h"
 #include "support/rig.h"
@@ -39,6 +40,43 @@ TEST(StartUp, ConnectsWithDefaultsAndShowsTheParameterPage) {
     EXPECT_EQ(m.ChildArea->currentWidget(), &p.panels.datap.widget);
     EXPECT_TRUE(m.ButtonGo->isEnabled());
     EXPECT_TRUE(m.ButtonTryToConnect->isEnabled());
+}
+
+namespace {
+
+// What the main window shows when it is first painted.
+class FirstPicture : public QObject {
+  public:
+    FirstPicture(const QPushButton* go, const QLineEdit* status) : go_(go), status_(status) {}
+    std::optional<bool> goEnabled;
+    QString status;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!goEnabled && event->type() == QEvent::Paint) {
+            goEnabled = go_->isEnabled();
+            status = status_->text();
+        }
+        return false;
+    }
+
+  private:
+    const QPushButton* go_;
+    const QLineEdit* status_;
+};
+
+}  // namespace
+
+TEST(StartUp, TheFirstPictureShowsTheConnectUnderWay) {
+    Rig rig({"--firmware", "FW"});
+    Program& p = rig.program;
+    FirstPicture first(p.panels.mainUi.ButtonGo, p.panels.datap.ui.DispStatus);
+    p.window.installEventFilter(&first);
+    p.StartUp();
+    ASSERT_TRUE(first.goEnabled.has_value());
+    EXPECT_FALSE(*first.goEnabled);
+    EXPECT_EQ(first.status, "TRY TO CONNECT!");
+    EXPECT_EQ(rig.Status(), "FW");
 }
 
 TEST(MainTabs, CommunicationAndScopePagesStopGo) {

@@ -97,9 +97,11 @@ void Program::StartUp() {
     // is shown, its graphs are drawn once.
     cascade.ApplyModeCascade();
     panelSettings.ReadCommunicationSettings();
-    // Taken before the window is shown, so that its first paint shows the dimmed
-    // buttons and "TRY TO CONNECT!": one paint of the whole window instead of two.
+    // Dimming processes events: with the window still hidden that paints nothing, so its
+    // first paint (in TryToConnect) already shows "TRY TO CONNECT!" instead of being
+    // followed at once by a repaint for it.
     const RunningOperation operation(operations, DimMode::Transfer);
+    if (flags.closeRequested) return;  // a stop signal came while the buttons were dimmed
     window.show();
     if (operation) comm.TryToConnect();
 }
