@@ -177,6 +177,53 @@ TEST(RecordedValueTeach, DotsStayUntilReset) {
     EXPECT_FALSE(red(3000, 1500));
 }
 
+// A showing repaints the dots recorded since the last one and where the cursor was and
+// is, not the whole view: on the screen (the window's picture) every dot is there and
+// the cursor's cross leaves nothing behind.
+TEST(RecordedValueTeach, AShowingLeavesNothingBehindOnTheScreen) {
+    Teachp2Rig r;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.program.window));
+    QCustomPlot* xy = r.ui.GraphXYTP2;
+    QImage shot;
+    // The window's pixel at (x, y) of the view, moved by (dx, dy) pixels.
+    const auto at = [&](double x, double y, int dx, int dy) {
+        const QPoint p(static_cast<int>(xy->xAxis->coordToPixel(x)) + dx,
+                       static_cast<int>(xy->yAxis->coordToPixel(y)) + dy);
+        return shot.pixelColor(xy->mapTo(&r.program.window, p));
+    };
+    // A corner of the dot: the cross may run through its centre.
+    const auto dot = [&](double x, double y) { return at(x, y, -1, -1) == QColor(Qt::red); };
+    // The cross's horizontal line through y, or its vertical line through x, looked for a
+    // pixel either side.
+    const auto line = [&](double x, double y, bool horizontal) {
+        for (int d : {-1, 0, 1})
+            if (at(x, y, horizontal ? 0 : d, horizontal ? d : 0) == QColor(Qt::black)) return true;
+        return false;
+    };
+    const auto rowLine = [&](double x, double y) { return line(x, y, true); };
+    const auto columnLine = [&](double x, double y) { return line(x, y, false); };
+    const auto untilCrossAt = [&](double x, double y) {
+        for (int k = 0; k < 100; ++k) {
+            shot = r.program.window.screen()->grabWindow(r.program.window.winId()).toImage();
+            if (rowLine(2000, y) && columnLine(x, 2500)) return true;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    r.Record({{1000, 1000, 500}});
+    ASSERT_TRUE(untilCrossAt(1000, 1000));
+    const QCPRange axes = xy->xAxis->range();
+    // Back to back: the cursor never rests on the middle point, whose dot reaches the
+    // screen as a new dot alone.
+    r.Record({{3000, 1500, 500}, {3500, 500, 500}, {3000, 1500, 500}});
+    ASSERT_TRUE(untilCrossAt(3000, 1500));
+    ASSERT_EQ(xy->xAxis->range(), axes) << "the axes stayed";
+    EXPECT_TRUE(dot(1000, 1000));
+    EXPECT_TRUE(dot(3500, 500)) << "a dot away from the cursor";
+    EXPECT_FALSE(rowLine(2000, 1000)) << "where the cross was";
+    EXPECT_FALSE(columnLine(1000, 2500)) << "where the cross was";
+}
+
 TEST(RecordedValueTeach, TeachWritesThePickedPointIntoTheRow) {
     for (bool toleranceOff : {false, true}) {
         SCOPED_TRACE(toleranceOff);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <utility>
 #include <qcustomplot.h>
 
 namespace {
@@ -26,6 +27,16 @@ class CloudPicture {
     // last repaint rather than asked of the axes again.
     void AddDot(ViewCoordinates at) {
         if (Current()) Paint(at);
+    }
+    // Where dots were painted into the picture since the last call, in the plot's
+    // coordinates (empty when none were).
+    QRect TakeChanged() {
+        const QRect changed = std::exchange(changed_, QRect());
+        if (changed.isEmpty()) return {};
+        const double r = drawn_.ratio;
+        return QRectF(changed.x() / r, changed.y() / r, changed.width() / r, changed.height() / r)
+            .toAlignedRect()
+            .translated(drawn_.area.topLeft());
     }
     void Invalidate() { drawn_.area = QRect(); }
     void Draw(QPainter& painter) {
@@ -71,6 +82,7 @@ class CloudPicture {
         }
         map_ = Map();
         for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_));
+        changed_ = QRect();  // painted whole, and repainted whole with the replot that made it stale
     }
 
     // Both axes are linear: a point's pixel in the picture is an offset plus a scale
@@ -93,10 +105,12 @@ class CloudPicture {
         const int top = static_cast<int>(py) - size / 2;
         const int x0 = std::max(left, 0), x1 = std::min(left + size, image_.width());
         const int y0 = std::max(top, 0), y1 = std::min(top + size, image_.height());
+        if (x0 >= x1 || y0 >= y1) return;
         for (int y = y0; y < y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-            std::fill(line + x0, line + std::max(x0, x1), DOT_COLOUR);
+            std::fill(line + x0, line + x1, DOT_COLOUR);
         }
+        changed_ |= QRect(x0, y0, x1 - x0, y1 - y0);
     }
 
     Plot* plot_;
@@ -108,6 +122,7 @@ class CloudPicture {
     Frame drawn_;
     PixelMap map_;
     QImage image_;  // null until the plot is laid out
+    QRect changed_;  // in the picture's pixels
 };
 
 CloudView::CloudView(::Plot* plot, const TeachRecordStore& store, RecordView view)
@@ -168,13 +183,29 @@ void CloudView::SetCursor(const RecordedPoint& point) {
 // point.
 void CloudView::DrawPlotArea(QCPPainter& painter) {
     cloud_->Draw(painter);
-    if (!cursorShown_) return;
+    const std::optional<QPointF> cross = CrossAt();
+    // What the screen shows, for the next showing to clear (not a picture of the plot).
+    if (painter.device() == plot_) paintedCross_ = cross;
+    if (!cross) return;
     const QRect area = plot_->axisRect()->rect();
-    const double x = plot_->xAxis->coordToPixel(cursor_.a);
-    const double y = plot_->yAxis->coordToPixel(cursor_.b);
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(QLineF(area.left(), y, area.right() + 1, y));
-    painter.drawLine(QLineF(x, area.top(), x, area.bottom() + 1));
+    painter.drawLine(QLineF(area.left(), cross->y(), area.right() + 1, cross->y()));
+    painter.drawLine(QLineF(cross->x(), area.top(), cross->x(), area.bottom() + 1));
+}
+
+std::optional<QPointF> CloudView::CrossAt() const {
+    if (!cursorShown_) return std::nullopt;
+    return QPointF(plot_->xAxis->coordToPixel(cursor_.a), plot_->yAxis->coordToPixel(cursor_.b));
+}
+
+// The pixels a cross at `at` covers, with a pixel to spare on each side of its lines.
+QRegion CloudView::CrossRegion(const std::optional<QPointF>& at) const {
+    if (!at) return {};
+    const QRect area = plot_->axisRect()->rect();
+    const int x = static_cast<int>(std::clamp(at->x(), area.left() - 3.0, area.right() + 3.0));
+    const int y = static_cast<int>(std::clamp(at->y(), area.top() - 3.0, area.bottom() + 3.0));
+    return QRegion(area.left(), y - 2, area.width() + 1, 5) +
+           QRegion(x - 2, area.top(), 5, area.height() + 1);
 }
 
 void CloudView::ReplotAll() {
@@ -187,12 +218,16 @@ void CloudView::Show() {
         replotAll_ = true;
         return;
     }
+    const QRect dots = cloud_->TakeChanged();
     if (replotAll_) {
         replotAll_ = false;
         plot_->replot(QCustomPlot::rpQueuedReplot);
-    } else {
-        plot_->UpdatePlotArea();
+        return;
     }
+    // The new dots and where the cursor was and is: a showing copies a few strips of the
+    // picture to the screen, not the whole plot area. The cursor moves only with a showing.
+    const QRegion changed = QRegion(dots) + CrossRegion(paintedCross_) + CrossRegion(CrossAt());
+    plot_->update(changed & plot_->axisRect()->rect());
 }
 
 void CloudView::PickNear(QMouseEvent* event) {

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "live/graphmath.h"
 #include "teach/recordstore.h"
@@ -63,6 +64,9 @@ class CloudView : public QObject {
     // The picture must be painted anew: redraw everything.
     void ReplotAll();
     void DrawPlotArea(QCPPainter& painter);
+    // Where the cursor's cross goes on the plot (none without a cursor to show).
+    std::optional<QPointF> CrossAt() const;
+    QRegion CrossRegion(const std::optional<QPointF>& at) const;
 
     ::Plot* plot_;
     const TeachRecordStore& store_;
@@ -70,6 +74,7 @@ class CloudView : public QObject {
     std::unique_ptr<CloudPicture> cloud_;
     ViewCoordinates cursor_{0, 0};
     bool cursorShown_ = false;  // until there is a point to show
+    std::optional<QPointF> paintedCross_;  // the cross on the screen
     QCPTextElement* title_;
     bool replotAll_ = true;
 };
