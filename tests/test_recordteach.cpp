@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <qcustomplot.h>
 
 #include "support/rig.h"
@@ -189,7 +190,8 @@ TEST(RecordedValueTeach, AShowingLeavesNothingBehindOnTheScreen) {
     const auto at = [&](double x, double y, int dx, int dy) {
         const QPoint p(static_cast<int>(xy->xAxis->coordToPixel(x)) + dx,
                        static_cast<int>(xy->yAxis->coordToPixel(y)) + dy);
-        return shot.pixelColor(xy->mapTo(&r.program.window, p));
+        const QPointF inWindow = xy->mapTo(&r.program.window, p);
+        return shot.pixelColor((inWindow * shot.devicePixelRatio()).toPoint());
     };
     // A corner of the dot: the cross may run through its centre.
     const auto dot = [&](double x, double y) { return at(x, y, -1, -1) == QColor(Qt::red); };
@@ -202,24 +204,25 @@ TEST(RecordedValueTeach, AShowingLeavesNothingBehindOnTheScreen) {
     };
     const auto rowLine = [&](double x, double y) { return line(x, y, true); };
     const auto columnLine = [&](double x, double y) { return line(x, y, false); };
-    const auto untilCrossAt = [&](double x, double y) {
+    const auto until = [&](const std::function<bool()>& shown) {
         for (int k = 0; k < 100; ++k) {
             shot = r.program.window.screen()->grabWindow(r.program.window.winId()).toImage();
-            if (rowLine(2000, y) && columnLine(x, 2500)) return true;
+            if (shown()) return true;
             QTest::qWait(10);
         }
         return false;
     };
     r.Record({{1000, 1000, 500}});
-    ASSERT_TRUE(untilCrossAt(1000, 1000));
-    const QCPRange axes = xy->xAxis->range();
+    ASSERT_TRUE(until([&] { return rowLine(2000, 1000) && columnLine(1000, 2500); }));
+    const int replots = r.ui.GraphXYTP2->Replots();
     // Back to back: the cursor never rests on the middle point, whose dot reaches the
-    // screen as a new dot alone.
+    // screen only as a new dot, never through the cursor's strips.
     r.Record({{3000, 1500, 500}, {3500, 500, 500}, {3000, 1500, 500}});
-    ASSERT_TRUE(untilCrossAt(3000, 1500));
-    ASSERT_EQ(xy->xAxis->range(), axes) << "the axes stayed";
+    ASSERT_TRUE(until([&] {
+        return rowLine(2000, 1500) && columnLine(3000, 2500) && dot(3500, 500);
+    })) << "the cross moved and the dot away from it";
+    ASSERT_EQ(r.ui.GraphXYTP2->Replots(), replots) << "no replot painted the view whole";
     EXPECT_TRUE(dot(1000, 1000));
-    EXPECT_TRUE(dot(3500, 500)) << "a dot away from the cursor";
     EXPECT_FALSE(rowLine(2000, 1000)) << "where the cross was";
     EXPECT_FALSE(columnLine(1000, 2500)) << "where the cross was";
 }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <qcustomplot.h>
 
@@ -36,6 +37,7 @@ class CloudPicture {
         const double r = drawn_.ratio;
         return QRectF(changed.x() / r, changed.y() / r, changed.width() / r, changed.height() / r)
             .toAlignedRect()
+            .adjusted(-1, -1, 1, 1)  // a fractional pixel ratio rounds the picture's place
             .translated(drawn_.area.topLeft());
     }
     void Invalidate() { drawn_.area = QRect(); }
@@ -184,8 +186,9 @@ void CloudView::SetCursor(const RecordedPoint& point) {
 void CloudView::DrawPlotArea(QCPPainter& painter) {
     cloud_->Draw(painter);
     const std::optional<QPointF> cross = CrossAt();
-    // What the screen shows, for the next showing to clear (not a picture of the plot).
-    if (painter.device() == plot_) paintedCross_ = cross;
+    // For the next showing to clear. A grab paints the cross the screen shows or is about
+    // to: the cursor moves only with a showing, which has asked for the old strips.
+    paintedCross_ = cross;
     if (!cross) return;
     const QRect area = plot_->axisRect()->rect();
     painter.setPen(QPen(Qt::black, 1));
@@ -200,7 +203,7 @@ std::optional<QPointF> CloudView::CrossAt() const {
 
 // The pixels a cross at `at` covers, with a pixel to spare on each side of its lines.
 QRegion CloudView::CrossRegion(const std::optional<QPointF>& at) const {
-    if (!at) return {};
+    if (!at || !std::isfinite(at->x()) || !std::isfinite(at->y())) return {};
     const QRect area = plot_->axisRect()->rect();
     const int x = static_cast<int>(std::clamp(at->x(), area.left() - 3.0, area.right() + 3.0));
     const int y = static_cast<int>(std::clamp(at->y(), area.top() - 3.0, area.bottom() + 3.0));

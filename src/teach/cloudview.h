@@ -1,10 +1,10 @@
 #pragma once
 // One view of TEACHP2's recorded cloud: every recorded point as a red dot and cursor 1.
 // The plot area is a picture of the graph with the dots on it, shown with the cursor
-// over it: a new point paints one dot into it and showing it repaints only the plot
-// area, without drawing the graph again, so the cost of a frame does not grow with the
-// points already recorded. The picture is painted anew from the store only
-// when the area or the axes change, or after a reset.
+// over it: a new point paints one dot into it, and a showing repaints only the new dots
+// and the strips where the cursor's cross was and is, without drawing the graph again,
+// so the cost of a frame does not grow with the points already recorded. The picture is
+// painted anew from the store only when the area or the axes change, or after a reset.
 // The operator moves the cursor with the mouse (it snaps to the nearest recorded
 // point) or with the keys: Left/Right step to the previous/next recorded point,
 // Page Up/Page Down by 100, Home/End to the first/last. A graph with the keyboard
@@ -74,7 +74,7 @@ class CloudView : public QObject {
     std::unique_ptr<CloudPicture> cloud_;
     ViewCoordinates cursor_{0, 0};
     bool cursorShown_ = false;  // until there is a point to show
-    std::optional<QPointF> paintedCross_;  // the cross on the screen
+    std::optional<QPointF> paintedCross_;  // the cross as last painted
     QCPTextElement* title_;
     bool replotAll_ = true;
 };
