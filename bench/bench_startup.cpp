@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "app/program.h"
+#include "cpu.h"
 #include "platform.h"
 #include "support/sim_process.h"
 #include "ui/platform.h"
@@ -112,11 +112,6 @@ std::optional<Launch> LaunchChild(const QString& self, const QStringList& args) 
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
     if (figures.size() != 2) return fail("no figures on its output");
     return Launch{figures[0].toDouble(), figures[1].trimmed().toDouble()};
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Medians {

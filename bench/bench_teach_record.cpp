@@ -1,8 +1,9 @@
 // Recorded-value teach throughput against the simulated sensor, printed as figures:
-//  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800: the rate and the CPU per
-//     frame over the first and over the last 5,000 frames (a cloud that costs more as
-//     it grows shows here), recorded in rounds with a bare transaction loop taking
-//     turns, the two rates side by side, and resident memory with the full store;
+//  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800, five times over: the rate
+//     and the CPU per frame over the first and over the last 5,000 frames (a cloud that
+//     costs more as it grows shows here), recorded in rounds with a bare transaction
+//     loop taking turns, the two rates side by side, and resident memory with the full
+//     store;
 //  2. a cursor pick on the full store, from the click to the repainted views, and a
 //     full replot of each view, the cloud painted again from all 60,000 points;
 //  3. recording over the pseudo-terminal at 115200 Bd, next to the line-rate bound.
@@ -153,26 +154,44 @@ void FullReplot(Program& p) {
     }
 }
 
+// The last 5,000 frames' CPU against the first 5,000's is measured over a fraction of
+// a second with a showing every 40 ms in it: one showing more or less in a window moves
+// it by a tenth. The store is filled RECORDINGS times; the median counts.
+constexpr int RECORDINGS = 5;
+
 void BenchTcp() {
     Rig rig;
     ShowTeachp2(rig, true);
-    const auto [run, bare] = RecordByTurns(rig);
-    const int total = rig.program.recordTeach.Store().Count();
-    if (total != TeachRecordStore::CAPACITY)
-        std::printf("WARNING: the recording ended early, the figures below mean little\n");
-    const Figures& recording = run.recording;
-    std::printf("recorded %d frames over TCP, TEACHP2 visible at 1280x800, in %.2f s (rounds of "
-                "%.1f s, the bare loop by turns)\n",
-                total, recording.wall, ROUND_SECONDS);
-    const double first = run.RateBetween(0, WINDOW_FRAMES);
-    const double last = run.RateBetween(total - WINDOW_FRAMES, total);
-    const double cpuFirst = run.CpuMicrosPerFrameBetween(0, WINDOW_FRAMES);
-    const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
-    std::printf("  first %d: %7.0f frames/s %6.1f us CPU/frame; last %d: %7.0f frames/s %6.1f us "
-                "CPU/frame\n",
-                WINDOW_FRAMES, first, cpuFirst, WINDOW_FRAMES, last, cpuLast);
-    std::printf("  last / first: rate %.2f, CPU per frame %.2f (target <= 1.10)\n", last / first,
-                cpuLast / cpuFirst);
+    std::vector<double> cpuRatios, rateRatios;
+    Figures recording, bare;
+    for (int k = 0; k < RECORDINGS; ++k) {
+        if (k > 0) {
+            rig.platform.confirmAnswers = {true};
+            rig.program.panels.teachp2.ui.ButtonTP2Reset->click();
+        }
+        const auto [run, bareTurns] = RecordByTurns(rig);
+        const int total = rig.program.recordTeach.Store().Count();
+        if (total != TeachRecordStore::CAPACITY)
+            std::printf("WARNING: the recording ended early, the figures below mean little\n");
+        const double cpuFirst = run.CpuMicrosPerFrameBetween(0, WINDOW_FRAMES);
+        const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
+        const double rateFirst = run.RateBetween(0, WINDOW_FRAMES);
+        const double rateLast = run.RateBetween(total - WINDOW_FRAMES, total);
+        std::printf("recording %d of %d frames over TCP in %.2f s: first %d %7.0f frames/s %6.1f us "
+                    "CPU/frame, last %d %7.0f frames/s %6.1f us CPU/frame\n",
+                    k + 1, total, run.recording.wall, WINDOW_FRAMES, rateFirst, cpuFirst,
+                    WINDOW_FRAMES, rateLast, cpuLast);
+        cpuRatios.push_back(cpuLast / cpuFirst);
+        rateRatios.push_back(rateLast / rateFirst);
+        recording += run.recording;
+        bare += bareTurns;
+    }
+    std::printf("TEACHP2 visible at 1280x800, %d recordings in rounds of %.1f s, the bare loop by "
+                "turns\n",
+                RECORDINGS, ROUND_SECONDS);
+    std::printf("  last / first, median of the recordings: rate %.2f, CPU per frame %.2f (target "
+                "<= 1.10)\n",
+                Median(rateRatios), Median(cpuRatios));
     std::printf("  recording %7.0f frames/s %6.1f us CPU/frame; bare loop %7.0f frames/s %6.1f us "
                 "CPU/frame; ratio %.2f (target >= 0.90)\n",
                 recording.Rate(), recording.CpuMicrosPerFrame(), bare.Rate(),

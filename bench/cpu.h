@@ -1,9 +1,12 @@
 #pragma once
-// CPU time and resident memory of this process, and the serial line's bound, for the
-// benchmarks' figures.
+// CPU time and resident memory of this process, the serial line's bound and the median
+// of repeated measurements, for the benchmarks' figures.
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <QFile>
 
@@ -24,3 +27,8 @@ inline double ResidentMiB() {
 // Data frames per second that 115200 Bd can carry: 10 bits a byte, 56 bytes a data
 // request and its answer.
 constexpr double SERIAL_FRAME_BOUND = 115200.0 / 10.0 / 56.0;
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
