@@ -177,8 +177,8 @@ void BenchTcp() {
         const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
         const double rateFirst = run.RateBetween(0, WINDOW_FRAMES);
         const double rateLast = run.RateBetween(total - WINDOW_FRAMES, total);
-        std::printf("recording %d of %d frames over TCP in %.2f s: first %d %7.0f frames/s %6.1f us "
-                    "CPU/frame, last %d %7.0f frames/s %6.1f us CPU/frame\n",
+        std::printf("recording %d of %d frames over TCP in %.2f s: first %d %7.0f frames/s "
+                    "%6.1f us CPU/frame, last %d %7.0f frames/s %6.1f us CPU/frame\n",
                     k + 1, total, run.recording.wall, WINDOW_FRAMES, rateFirst, cpuFirst,
                     WINDOW_FRAMES, rateLast, cpuLast);
         cpuRatios.push_back(cpuLast / cpuFirst);

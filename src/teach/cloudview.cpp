@@ -84,7 +84,8 @@ class CloudPicture {
         }
         map_ = Map();
         for (int k = 0; k < store_.Count(); ++k) Paint(InView(store_.At(k), view_));
-        changed_ = QRect();  // painted whole, and repainted whole with the replot that made it stale
+        // Painted whole: the replot that made it stale repaints the plot whole.
+        changed_ = QRect();
     }
 
     // Both axes are linear: a point's pixel in the picture is an offset plus a scale
