@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <qcustomplot.h>
 
@@ -178,53 +179,99 @@ TEST(RecordedValueTeach, DotsStayUntilReset) {
     EXPECT_FALSE(red(3000, 1500));
 }
 
+namespace {
+
+// The window's picture on the screen, read at the pixels of one view.
+struct Screen {
+    void Grab() { shot = window.screen()->grabWindow(window.winId()).toImage(); }
+    QPoint PixelOf(double x, double y) const {
+        return QPoint(static_cast<int>(plot->xAxis->coordToPixel(x)),
+                      static_cast<int>(plot->yAxis->coordToPixel(y)));
+    }
+    QColor At(QPoint inPlot) const {
+        const QPointF inWindow = plot->mapTo(&window, inPlot);
+        return shot.pixelColor((inWindow * shot.devicePixelRatio()).toPoint());
+    }
+    // A corner of a dot, where the cross through its centre does not run.
+    bool Dot(double x, double y) const { return At(PixelOf(x, y) - QPoint(1, 1)) == Qt::red; }
+
+    QWidget& window;
+    Plot* plot;
+    QImage shot;
+};
+
+}  // namespace
+
 // A showing repaints the dots recorded since the last one and where the cursor was and
-// is, not the whole view: on the screen (the window's picture) every dot is there and
-// the cursor's cross leaves nothing behind.
+// is, not the whole view. Recorded with START over the serial line until the sensor's
+// surface changes (the cursor jumps to another cloud), then STOP: the screen shows every
+// dot, and the cross only where it is now.
 TEST(RecordedValueTeach, AShowingLeavesNothingBehindOnTheScreen) {
     Teachp2Rig r;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.program.window));
-    QCustomPlot* xy = r.ui.GraphXYTP2;
-    QImage shot;
-    // The window's pixel at (x, y) of the view, moved by (dx, dy) pixels.
-    const auto at = [&](double x, double y, int dx, int dy) {
-        const QPoint p(static_cast<int>(xy->xAxis->coordToPixel(x)) + dx,
-                       static_cast<int>(xy->yAxis->coordToPixel(y)) + dy);
-        const QPointF inWindow = xy->mapTo(&r.program.window, p);
-        return shot.pixelColor((inWindow * shot.devicePixelRatio()).toPoint());
+    r.SelectSerial();
+    r.program.comm.TryToConnect();
+    ASSERT_TRUE(r.program.flags.linkOk);
+    Plot* xy = r.ui.GraphXYTP2;
+    const TeachRecordStore& store = r.teach.Store();
+    int replots = -1;  // once the first point is on the screen
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (store.Count() == 0) return;
+        if (replots < 0) replots = xy->Replots();
+        const RecordedPoint &first = store.At(0), &last = store.At(store.Count() - 1);
+        if (std::abs(last.x - first.x) > 300) r.program.panels.mainUi.ButtonStop->click();
+    });
+    watch.start(5);
+    QTimer::singleShot(10000, &r.program, [&] { r.program.flags.goRunning = false; });
+    r.ui.ButtonTP2Start->click();
+    watch.stop();
+    const RecordedPoint first = store.At(0), last = store.At(store.Count() - 1);
+    ASSERT_GT(std::abs(last.x - first.x), 300) << "the sensor's surface changed";
+    QTest::qWait(100);  // the last showing is painted
+    ASSERT_EQ(xy->Replots(), replots) << "no replot painted the view whole";
+
+    Screen screen{r.program.window, xy};
+    screen.Grab();
+    // Black pixels on the rows (or columns) within a pixel of `at` across the plot area.
+    const QRect area = xy->axisRect()->rect();
+    const auto blackAlong = [&](QPoint at, bool row) {
+        int black = 0;
+        for (int d = -1; d <= 1; ++d)
+            for (int k = area.left() + 1; k < area.right(); ++k) {
+                const QPoint p = row ? QPoint(k, at.y() + d) : QPoint(at.x() + d, k);
+                if (area.contains(p)) black += screen.At(p) == Qt::black;
+            }
+        return black;
     };
-    // A corner of the dot: the cross may run through its centre.
-    const auto dot = [&](double x, double y) { return at(x, y, -1, -1) == QColor(Qt::red); };
-    // The cross's horizontal line through y, or its vertical line through x, looked for a
-    // pixel either side.
-    const auto line = [&](double x, double y, bool horizontal) {
-        for (int d : {-1, 0, 1})
-            if (at(x, y, horizontal ? 0 : d, horizontal ? d : 0) == QColor(Qt::black)) return true;
-        return false;
-    };
-    const auto rowLine = [&](double x, double y) { return line(x, y, true); };
-    const auto columnLine = [&](double x, double y) { return line(x, y, false); };
-    const auto until = [&](const std::function<bool()>& shown) {
-        for (int k = 0; k < 100; ++k) {
-            shot = r.program.window.screen()->grabWindow(r.program.window.winId()).toImage();
-            if (shown()) return true;
-            QTest::qWait(10);
-        }
-        return false;
-    };
+    const QPoint cross = screen.PixelOf(last.x, last.y), was = screen.PixelOf(first.x, first.y);
+    EXPECT_GT(blackAlong(cross, true), area.width() / 2) << "the cross where it is";
+    EXPECT_LT(blackAlong(was, true), 10) << "the row where the cross was";
+    EXPECT_LT(blackAlong(was, false), 10) << "the column where the cross was";
+    int missing = 0;
+    for (int k = 0; k < store.Count(); ++k) {
+        const QPoint dot = screen.PixelOf(store.At(k).x, store.At(k).y);
+        if (std::abs(dot.x() - cross.x()) <= 2 || std::abs(dot.y() - cross.y()) <= 2) continue;
+        missing += !screen.Dot(store.At(k).x, store.At(k).y);
+    }
+    EXPECT_EQ(missing, 0) << "of " << store.Count() << " dots";
+}
+
+// A sensor's cloud is tight: the cursor's strips cover most new dots. One far from the
+// cursor in the same showing reaches the screen as a new dot alone. (Frames with chosen
+// values stand in for the sensor's.)
+TEST(RecordedValueTeach, ADotAwayFromTheCursorReachesTheScreen) {
+    Teachp2Rig r;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.program.window));
+    Screen screen{r.program.window, r.ui.GraphXYTP2};
     r.Record({{1000, 1000, 500}});
-    ASSERT_TRUE(until([&] { return rowLine(2000, 1000) && columnLine(1000, 2500); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Grab(), screen.Dot(1000, 1000); }, 2000));
+    // Back to back, within one interval of the screen's pace: one showing, with the
+    // cursor on the last point.
     const int replots = r.ui.GraphXYTP2->Replots();
-    // Back to back: the cursor never rests on the middle point, whose dot reaches the
-    // screen only as a new dot, never through the cursor's strips.
-    r.Record({{3000, 1500, 500}, {3500, 500, 500}, {3000, 1500, 500}});
-    ASSERT_TRUE(until([&] {
-        return rowLine(2000, 1500) && columnLine(3000, 2500) && dot(3500, 500);
-    })) << "the cross moved and the dot away from it";
-    ASSERT_EQ(r.ui.GraphXYTP2->Replots(), replots) << "no replot painted the view whole";
-    EXPECT_TRUE(dot(1000, 1000));
-    EXPECT_FALSE(rowLine(2000, 1000)) << "where the cross was";
-    EXPECT_FALSE(columnLine(1000, 2500)) << "where the cross was";
+    r.Record({{1000, 1000, 500}, {3500, 500, 500}, {1000, 1000, 500}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.Grab(), screen.Dot(3500, 500); }, 2000));
+    EXPECT_EQ(r.ui.GraphXYTP2->Replots(), replots) << "no replot painted the view whole";
 }
 
 TEST(RecordedValueTeach, TeachWritesThePickedPointIntoTheRow) {
