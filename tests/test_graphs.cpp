@@ -329,12 +329,11 @@ TEST(SetModeLabels, LabelsColoursAndSignalItemsPerMode) {
                                g.EditSignal->itemText(5)}),
                   c.names);
         const bool sim = c.mode == CALC_SIM_2D || c.mode == CALC_SIM_3D;
-        EXPECT_EQ(d.DispX->styleSheet(),
-                  QString("QLineEdit { background-color: #FF0000; border: 2px solid %1; }")
-                      .arg(sim ? "#00FF00" : "#E0E0E0"));
-        EXPECT_EQ(d.DispY->styleSheet(),
-                  QString("QLineEdit { background-color: %1; border: 2px solid %2; }")
-                      .arg(c.yField, sim ? "#80FFFF" : "#E0E0E0"));
+        const DisplayColours x = ColoursShown(d.DispX), y = ColoursShown(d.DispY);
+        EXPECT_EQ(x.field.name(), "#ff0000");
+        EXPECT_EQ(x.frame.name(), sim ? "#00ff00" : "#e0e0e0");
+        EXPECT_EQ(y.field.name(), QString(c.yField).toLower());
+        EXPECT_EQ(y.frame.name(), sim ? "#80ffff" : "#e0e0e0");
     }
 }
 

@@ -32,9 +32,18 @@ bool PartOfAControl(const QWidget* w) {
     return qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent);
 }
 
-// Room for text inside a line edit: its contents less the margin the field keeps
+// A field that shows a value the operator cannot change.
+bool IsDisplay(const QWidget* w) {
+    const auto* field = qobject_cast<const QLineEdit*>(w);
+    return qobject_cast<const NumberDisplay*>(w) || (field && field->isReadOnly());
+}
+
+// Room for text inside a display: its contents less the margin the field keeps
 // around the text on either side.
-int TextRoom(const QLineEdit* field) {
+int TextRoom(const QWidget* display) {
+    if (auto* number = qobject_cast<const NumberDisplay*>(display))
+        return number->TextRect().width();
+    const auto* field = qobject_cast<const QLineEdit*>(display);
     constexpr int FIELD_TEXT_MARGIN = 2;
     QStyleOptionFrame option;
     option.initFrom(field);
@@ -50,7 +59,7 @@ int TextRoom(const QLineEdit* field) {
 // The widest text each display shows. A 16-bit word, signed or not, unless named here;
 // texts without a length of their own (paths, the sensor id) have none: they are cut
 // visibly instead.
-QString LargestValueOf(const QLineEdit* display) {
+QString LargestValueOf(const QWidget* display) {
     static const QHash<QString, QString> largest = {
         {"DispCycleTime", "9999999999"},      // microseconds, 32 bits
         {"DispScanFreq", "9999999999"},       // hertz, 32 bits
@@ -100,13 +109,13 @@ QString Fault(QWidget* w) {
             .arg(w->height())
             .arg(least.width())
             .arg(least.height());
-    if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isReadOnly()) {
-        const QString largest = LargestValueOf(field);
+    if (IsDisplay(w)) {
+        const QString largest = LargestValueOf(w);
         if (largest.isEmpty()) return {};  // a text cut with "…", see CutTextIsShown
-        const int needed = field->fontMetrics().horizontalAdvance(largest);
-        if (needed > TextRoom(field))
+        const int needed = w->fontMetrics().horizontalAdvance(largest);
+        if (needed > TextRoom(w))
             return QString("room for %1 px of text, \"%2\" needs %3")
-                .arg(TextRoom(field))
+                .arg(TextRoom(w))
                 .arg(largest)
                 .arg(needed);
     }
@@ -183,9 +192,9 @@ TEST(Layout, EveryPageAtEverySizeShowsEveryControlWhole) {
 TEST(Layout, EveryDisplayHasRoomForItsLargestValueAtItsNarrowest) {
     Rig rig;
     for (QWidget* panel : rig.program.panels.All())
-        for (QLineEdit* field : panel->findChildren<QLineEdit*>()) {
+        for (QWidget* field : panel->findChildren<QWidget*>()) {
             const QString largest = LargestValueOf(field);
-            if (!field->isReadOnly() || largest.isEmpty()) continue;
+            if (!IsDisplay(field) || largest.isEmpty()) continue;
             field->resize(std::max(field->minimumWidth(), field->minimumSizeHint().width()),
                           field->height());
             EXPECT_GE(TextRoom(field), field->fontMetrics().horizontalAdvance(largest))

@@ -1,11 +1,16 @@
 // The measurement frame, the live displays and the GO loop.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "core/measurement.h"
 #include "support/link_texts.h"
@@ -135,20 +140,79 @@ TEST(LiveDisplays, APageOpenedLaterShowsTheNewestFrame) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
     Ui::DATAP& d = p.panels.datap.ui;
     Ui::MAINP& m = p.panels.mainUi;
-    QLineEdit* const displays[] = {d.DispRgbPageRed, d.DispIntPageRed, d.DispMinMaxRGB0,
-                                   m.DispTemp, m.DispRawRed};
-    for (QLineEdit* display : displays)
+    NumberDisplay* const displays[] = {d.DispRgbPageRed, d.DispIntPageRed, d.DispMinMaxRGB0,
+                                       m.DispTemp, m.DispRawRed};
+    for (NumberDisplay* display : displays)
         ASSERT_FALSE(display->isVisible()) << display->objectName().toStdString();
+    QProgressBar* bar = m.DispRawBarRed;
+    ASSERT_FALSE(bar->isVisible());
     for (uint16_t value : {1111, 2222}) {
         MeasurementFrame f{};
         f.red = f.rawRed = f.temperature = f.minMaxRgb[0] = value;
         p.displays.UpdateFrame(f, BEST_HIT);
         p.displays.Flush();
     }
-    for (QLineEdit* display : displays) {
+    for (NumberDisplay* display : displays) {
         OpenPagesOf(display);
         EXPECT_TRUE(display->isVisible()) << display->objectName().toStdString();
         EXPECT_EQ(display->text(), "2222") << display->objectName().toStdString();
+    }
+    EXPECT_EQ(bar->value(), std::min(2222, bar->maximum()));
+}
+
+namespace {
+
+// Where a picture's dark pixels are inside r: where its text is drawn.
+QRect InkIn(const QImage& picture, const QRect& r) {
+    QRect ink;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+}  // namespace
+
+// A live display draws a number from its glyphs and anything else as text; either
+// lands where a line edit of its size draws it, and a screen reader reads it.
+TEST(NumberDisplay, ShowsItsTextWhereALineEditDoesAndTellsIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* number = new NumberDisplay;
+    auto* edit = new QLineEdit;
+    edit->setReadOnly(true);
+    for (QWidget* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(edit)}) {
+        layout->addWidget(w);
+        w->setProperty("alignment", QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter));
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(number->size(), edit->size());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(number);
+    ASSERT_TRUE(reader && reader->textInterface());
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    EXPECT_TRUE(reader->state().readOnly);
+    for (const char* text : {"0", "-32768", "4095", "7 mm"}) {
+        SCOPED_TRACE(text);
+        number->setText(text);
+        edit->setText(text);
+        const QRect room = number->TextRect();
+        const QRect drawn = InkIn(number->grab().toImage(), room);
+        const QRect expected = InkIn(edit->grab().toImage(), room);
+        ASSERT_FALSE(drawn.isEmpty());
+        QApplication::processEvents();  // the repaint the new text asked for
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        EXPECT_EQ(InkIn(screen, room.translated(number->pos())), drawn.translated(number->pos()));
+        for (auto [a, b] : {std::pair{drawn.left(), expected.left()},
+                            {drawn.right(), expected.right()},
+                            {drawn.top(), expected.top()},
+                            {drawn.bottom(), expected.bottom()}})
+            EXPECT_LE(std::abs(a - b), 1) << a << " against " << b;
+        EXPECT_EQ(reader->text(QAccessible::Value), text);
+        EXPECT_EQ(reader->textInterface()->text(0, reader->textInterface()->characterCount()),
+                  text);
+        EXPECT_TRUE(number->rect().contains(
+            number->mapFromGlobal(reader->textInterface()->characterRect(0).center())));
     }
 }
 

@@ -301,13 +301,14 @@ TEST(RecordedValueTeach, LabelsAndColoursFollowTheCalculationMode) {
     const struct {
         int mode;
         QStringList labels, titles;
-        const char* yDisplayStyle;
+        const char* yField;
+        const char* yFrame;
         int intensityTop;
     } cases[] = {
         {CALC_XYINT_2D, {"X", "Y", "INT"}, {"X/Y", "X/INT", "Y/INT"},
-         "QLineEdit { background-color: #00FF00; border: 2px solid #E0E0E0; }", 4096},
+         "#00ff00", "#e0e0e0", 4096},
         {CALC_SIM_3D, {"s", "i", "M"}, {"s/i", "s/M", "i/M"},
-         "QLineEdit { background-color: #FFFF00; border: 2px solid #80FFFF; }", 10000},
+         "#ffff00", "#80ffff", 10000},
     };
     for (const auto& c : cases) {
         Teachp2Rig r;
@@ -320,7 +321,9 @@ TEST(RecordedValueTeach, LabelsAndColoursFollowTheCalculationMode) {
         for (QCustomPlot* plot : {r.ui.GraphXYTP2, r.ui.GraphXIntTP2, r.ui.GraphYIntTP2})
             titles << qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0))->text();
         EXPECT_EQ(titles, c.titles);
-        EXPECT_EQ(r.ui.DispTP2Y->styleSheet(), c.yDisplayStyle);
+        const DisplayColours y = ColoursShown(r.ui.DispTP2Y);
+        EXPECT_EQ(y.field.name(), c.yField);
+        EXPECT_EQ(y.frame.name(), c.yFrame);
         EXPECT_EQ(r.ui.GraphXIntTP2->yAxis->range().upper, c.intensityTop);
         // A point beyond the range widens the axes so it stays in view.
         r.Record({{40000, 100, 100}});

@@ -1,6 +1,7 @@
 // The program shell: start-up state, panels, main tab events, help popups.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -407,11 +408,16 @@ TEST(Displays, ReadOnlyAndDrawnLikeDisplays) {
     const QColor input = p.panels.mainUi.EditID->palette().color(QPalette::Base);
     int displays = 0;
     for (QWidget* root : p.panels.All())
-        for (QLineEdit* field : root->findChildren<QLineEdit*>(QRegularExpression("^Disp"))) {
-            SCOPED_TRACE(field->objectName().toStdString());
-            EXPECT_TRUE(field->isReadOnly());
-            EXPECT_EQ(field->cursor().shape(), Qt::ArrowCursor);
-            EXPECT_NE(field->palette().color(QPalette::Base), input);
+        for (QWidget* display : root->findChildren<QWidget*>(QRegularExpression("^Disp"))) {
+            auto* field = qobject_cast<QLineEdit*>(display);
+            auto* number = qobject_cast<NumberDisplay*>(display);
+            if (!field && !number) continue;
+            SCOPED_TRACE(display->objectName().toStdString());
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(display)->state().readOnly);
+            EXPECT_EQ(display->cursor().shape(), Qt::ArrowCursor);
+            const QColor drawn = field ? field->palette().color(QPalette::Base)
+                                       : ColoursShown(number).field;
+            EXPECT_NE(drawn, input);
             ++displays;
         }
     EXPECT_GT(displays, 50);

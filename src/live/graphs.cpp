@@ -478,18 +478,10 @@ QStringList CoordinateNames(int calculationMode) {
     return SimModes(calculationMode) ? QStringList{"s", "i", "M"} : QStringList{"X", "Y", "INT"};
 }
 
-void StyleCoordinateDisplays(QLineEdit* x, QLineEdit* y, int calculationMode) {
+void StyleCoordinateDisplays(NumberDisplay* x, NumberDisplay* y, int calculationMode) {
     const bool sim = SimModes(calculationMode);
-    // The field takes the first colour, its frame the second.
-    const auto style = [](const char* field, const char* frame) {
-        return QString("QLineEdit { background-color: %1; border: 2px solid %2; }")
-            .arg(field, frame);
-    };
-    x->setStyleSheet(style("#FF0000", sim ? "#00FF00" : "#E0E0E0"));
-    y->setStyleSheet(style(sim ? "#FFFF00" : "#00FF00", sim ? "#80FFFF" : "#E0E0E0"));
-    // A filled field in a square frame covers every pixel of the display: a new value
-    // repaints the display alone, not the panels behind it.
-    for (QLineEdit* display : {x, y}) display->setAttribute(Qt::WA_OpaquePaintEvent);
+    x->SetColours(QColor(0xFF0000), QColor(sim ? 0x00FF00 : 0xE0E0E0));
+    y->SetColours(QColor(sim ? 0xFFFF00 : 0x00FF00), QColor(sim ? 0x80FFFF : 0xE0E0E0));
 }
 
 void LiveGraphs::SetModeLabels(int calculationMode) {

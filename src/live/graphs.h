@@ -21,14 +21,14 @@ class QCPItemEllipse;
 class QCPItemRect;
 class QCPTextElement;
 
-class QLineEdit;
+class NumberDisplay;
 
 // The s i M calculation modes (2D and 3D).
 bool SimModes(int calculationMode);
 // "X", "Y", "INT" in the X Y INT calculation modes, "s", "i", "M" in the s i M modes.
 QStringList CoordinateNames(int calculationMode);
 // The two colours (field and frame) of the x and y coordinate displays by mode.
-void StyleCoordinateDisplays(QLineEdit* x, QLineEdit* y, int calculationMode);
+void StyleCoordinateDisplays(NumberDisplay* x, NumberDisplay* y, int calculationMode);
 
 // A strip chart of three traces over the 100 stored samples, with its zoom: a left
 // double click autoscales the value axis, a left click returns to the manual range.

@@ -1,15 +1,16 @@
 #include "live/livedisplays.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 
 #include "core/parameterset.h"
+#include "ui/numberdisplay.h"
 
 NumberIndicator::NumberIndicator(QWidget* display) : display_(display) {
-    if (!qobject_cast<QLineEdit*>(display_) && !qobject_cast<QLabel*>(display_))
-        qFatal("a live indicator needs a line edit or a label to show its number");
+    if (!qobject_cast<NumberDisplay*>(display_) && !qobject_cast<QLabel*>(display_) &&
+        !qobject_cast<QProgressBar*>(display_))
+        qFatal("a live indicator needs a number display, a label or a bar to show its number");
     display_->installEventFilter(this);
 }
 
@@ -28,11 +29,31 @@ bool NumberIndicator::eventFilter(QObject* watched, QEvent* event) {
 
 void NumberIndicator::Write() {
     written_ = true;
-    const QString text = QString::number(shown_);
-    if (auto* edit = qobject_cast<QLineEdit*>(display_))
-        edit->setText(text);
+    if (auto* number = qobject_cast<NumberDisplay*>(display_))
+        number->setText(QString::number(shown_));
     else if (auto* label = qobject_cast<QLabel*>(display_))
-        label->setText(text);
+        label->setText(QString::number(shown_));
+    else
+        WriteBar(static_cast<QProgressBar*>(display_), shown_);
+}
+
+// A progress bar whose fill moves repaints itself at once, a paint and a trip to the
+// screen of its own; held back, it is repainted with the other displays. A value that
+// leaves the fill where it is repaints nothing.
+void NumberIndicator::WriteBar(QProgressBar* bar, int value) {
+    value = std::min(value, bar->maximum());
+    if (bar->value() == value) return;
+    const auto filled = [bar](int v) {
+        return static_cast<qint64>(v - bar->minimum()) * bar->width() /
+               std::max(1, bar->maximum() - bar->minimum());
+    };
+    if (filled(value) == filled(bar->value())) {
+        bar->setValue(value);
+        return;
+    }
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);  // schedules the ordinary repaint
 }
 
 namespace {
@@ -84,9 +105,9 @@ LiveDisplays::LiveDisplays(Panels& panels, LiveGraphs& graphs)
       rawDelta_(panels.mainUi.DispRawDelta),
       calibrated_(Indicators(panels.mainUi.DispCalRed, panels.mainUi.DispCalGreen,
                              panels.mainUi.DispCalBlue)),
-      rawBars_(Exactly(panels.mainUi.DispRawBarRed, panels.mainUi.DispRawBarGreen,
+      rawBars_(Indicators(panels.mainUi.DispRawBarRed, panels.mainUi.DispRawBarGreen,
                        panels.mainUi.DispRawBarBlue)),
-      calibratedBars_(Exactly(panels.mainUi.DispCalBarRed, panels.mainUi.DispCalBarGreen,
+      calibratedBars_(Indicators(panels.mainUi.DispCalBarRed, panels.mainUi.DispCalBarGreen,
                               panels.mainUi.DispCalBarBlue)),
       leds_(Exactly(panels.datap.ui.LedOut0, panels.datap.ui.LedOut1, panels.datap.ui.LedOut2,
                     panels.datap.ui.LedOut3, panels.datap.ui.LedOut4)),
@@ -163,30 +184,11 @@ void LiveDisplays::ShowRawValues(const MeasurementFrame& f) {
     const int calibrated[3] = {f.red, f.green, f.blue};
     for (int i = 0; i < 3; ++i) {
         raw_[i].Show(raw[i]);
-        ShowBar(rawBars_[i], raw[i]);
+        rawBars_[i].Show(raw[i]);
         calibrated_[i].Show(calibrated[i]);
-        ShowBar(calibratedBars_[i], calibrated[i]);
+        calibratedBars_[i].Show(calibrated[i]);
     }
     rawDelta_.Show(RawDelta(f));
-}
-
-// A progress bar whose fill moves repaints itself at once, a paint and a trip to the
-// screen of its own; held back, it is repainted with the other displays. A value that
-// leaves the fill where it is repaints nothing.
-void LiveDisplays::ShowBar(QProgressBar* bar, int value) {
-    value = std::min(value, bar->maximum());
-    if (bar->value() == value) return;
-    const auto filled = [bar](int v) {
-        return static_cast<qint64>(v - bar->minimum()) * bar->width() /
-               std::max(1, bar->maximum() - bar->minimum());
-    };
-    if (filled(value) == filled(bar->value())) {
-        bar->setValue(value);
-        return;
-    }
-    bar->setUpdatesEnabled(false);
-    bar->setValue(value);
-    bar->setUpdatesEnabled(true);  // schedules the ordinary repaint
 }
 
 void LiveDisplays::ShowSwatch(uint32_t colour) {

@@ -10,16 +10,15 @@
 #include "ui/pace.h"
 #include "ui/panels.h"
 
-class QLineEdit;
 class QLabel;
 class QProgressBar;
 
-// Remembers what a display shows, so an unchanged value costs nothing. It has no
-// default: an indicator left out of the constructor's list does not build.
-// While its window is open, a display on a page or panel that is not open takes its
-// value when it is shown: laying out a field's text is most of what showing a frame
-// costs, and most displays are on pages that are not open. In a closed window nothing
-// is painted, and every value is written as it comes.
+// Remembers what a display (a number, a label or a bar) shows, so an unchanged value
+// costs nothing. It has no default: an indicator left out of the constructor's list
+// does not build. While its window is open, a display on a page or panel that is not
+// open takes its value when it is shown: most displays are on pages that are not
+// open, and a label or a bar works out its layout for every value. In a closed window
+// nothing is painted, and every value is written as it comes.
 class NumberIndicator : public QObject {
   public:
     explicit NumberIndicator(QWidget* display);
@@ -30,6 +29,7 @@ class NumberIndicator : public QObject {
 
   private:
     void Write();
+    static void WriteBar(QProgressBar* bar, int value);
 
     QWidget* display_;
     int shown_ = -1;
@@ -63,7 +63,6 @@ class LiveDisplays : public QObject {
     void ShowWaiting();
     void ShowIndicators(const MeasurementFrame& frame, int evaluationMode);
     void ShowRawValues(const MeasurementFrame& frame);
-    static void ShowBar(QProgressBar* bar, int value);
     void ShowSwatch(uint32_t colour);
     void ShowLed(QLabel* led, bool lit, int& state);
 
@@ -79,8 +78,8 @@ class LiveDisplays : public QObject {
     std::array<NumberIndicator, 3> raw_;
     NumberIndicator rawDelta_;
     std::array<NumberIndicator, 3> calibrated_;
-    std::array<QProgressBar*, 3> rawBars_;
-    std::array<QProgressBar*, 3> calibratedBars_;
+    std::array<NumberIndicator, 3> rawBars_;
+    std::array<NumberIndicator, 3> calibratedBars_;
     std::array<QLabel*, 5> leds_;
     int ledState_[5] = {-1, -1, -1, -1, -1};
     int trigState_ = -1;

@@ -27,7 +27,7 @@ struct ViewAxes {
 constexpr ViewAxes VIEW_AXES[] = {
     {RecordView::XY, 0, 1}, {RecordView::XInt, 0, 2}, {RecordView::YInt, 1, 2}};
 
-void SetDisplay(QLineEdit* display, double value) {
+void SetDisplay(NumberDisplay* display, double value) {
     display->setText(QString::number(static_cast<uint16_t>(value)));
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr int REPLY_CHARS = 9;
 constexpr int AUTOMATIC_COLOURS = 1;  // item of the row colour mode ring
 
-int ShownValue(const QLineEdit* display) { return display->text().toInt(); }
+int ShownValue(const NumberDisplay* display) { return display->text().toInt(); }
 
 }  // namespace
 

@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include "ui/numberdisplay.h"
+
 namespace {
 
 // Row-colour columns only show a colour: keep them narrow and let the value columns
@@ -53,7 +55,7 @@ const struct {
     {"DispFrameCounter", LARGEST_COUNT}, {"DispRecordedValues", LARGEST_COUNT},
 };
 
-QString LargestValueOf(const QLineEdit* display) {
+QString LargestValueOf(const QWidget* display) {
     for (const auto& v : LARGEST_VALUES)
         if (display->objectName() == QLatin1String(v.display)) return v.largest;
     return LARGEST_WORD;
@@ -312,9 +314,13 @@ Panels::Panels(QWidget* mainWindow) : mainp(mainWindow) {
          {&datap.widget, &graphp.widget, &teachp1.widget, &teachp2.widget, &scopep.widget})
         mainUi.ChildArea->addWidget(child);
     passwordp.widget.setParent(mainp, Qt::Dialog);
-    for (QWidget* panel : All())
-        for (QLineEdit* field : panel->findChildren<QLineEdit*>())
+    // The child panels and the password popup are inside the main window.
+    for (QWidget* window : {mainp, &colbigp.widget, &grpbigp.widget}) {
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
             if (field->isReadOnly()) ShowAsDisplay(field);
+        for (NumberDisplay* number : window->findChildren<NumberDisplay*>())
+            number->SetLargestText(LargestValueOf(number));
+    }
     for (QWidget* window : {mainp, &colbigp.widget, &grpbigp.widget,
                             static_cast<QWidget*>(&passwordp.widget)})
         SetReadingTabOrder(window);

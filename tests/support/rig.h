@@ -1,6 +1,8 @@
 #pragma once
 // A program object wired to its own simulated sensor, for end-to-end tests.
 
+#include <QColor>
+#include <QImage>
 #include <QStringList>
 #include <memory>
 
@@ -32,3 +34,12 @@ struct Rig {
     SimProcess sim;
     Program program;
 };
+
+// The colours a coloured display shows: its field beside the text, and its frame.
+struct DisplayColours {
+    QColor field, frame;
+};
+inline DisplayColours ColoursShown(QWidget* display) {
+    const QImage picture = display->grab().toImage();
+    return {picture.pixelColor(3, picture.height() / 2), picture.pixelColor(0, 0)};
+}
