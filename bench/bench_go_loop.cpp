@@ -1,6 +1,7 @@
 // GO loop throughput against the simulated sensor, printed as figures:
 //  1. TCP on 127.0.0.1 with every display live, next to a bare loop doing the same
-//     transactions without any user interface, the two by turns in the same run;
+//     transactions without any user interface, the two by turns in the same run; a GO's
+//     rate runs from its first frame to its last, and its start and end are given apart;
 //  2. the pseudo-terminal at 115200 Bd, next to the line-rate bound;
 //  3. resident memory after 1,000 and after 100,000 frames;
 //  4. the colour-space graphs: GO over TCP with the 2D or the 3D page visible at two
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <qcustomplot.h>
 #include <cstdlib>
+#include <vector>
 
 #include "loops.h"
 #include "platform.h"
@@ -21,32 +23,57 @@
 
 namespace {
 
-// Runs the program's GO loop until `seconds` pass or `maxFrames` frames arrived.
+// Runs the program's GO loop until `seconds` pass or `maxFrames` frames arrived. The
+// loop's figures run from its first frame to its last (the CPU time to the end of the
+// GO); the time before and after them is `around`.
 Figures RunGo(Program& p, double seconds, long maxFrames) {
-    Figures f;
+    QElapsedTimer clock;
+    long arrived = 0;
+    qint64 firstNs = -1, lastNs = 0;
+    double firstCpu = 0;
     const auto counting = QObject::connect(&p.acquisition, &AcquisitionLoop::FrameArrived, [&] {
-        if (++f.frames >= maxFrames) p.flags.goRunning = false;
+        lastNs = clock.nsecsElapsed();
+        if (firstNs < 0) {
+            firstNs = lastNs;
+            firstCpu = CpuSeconds();
+        }
+        if (++arrived >= maxFrames) p.flags.goRunning = false;
     });
     QTimer::singleShot(static_cast<int>(seconds * 1000), &p, [&] { p.flags.goRunning = false; });
-    QElapsedTimer clock;
     clock.start();
     const double cpu = CpuSeconds();
     p.panels.mainUi.ButtonGo->click();
-    f.wall = clock.elapsed() / 1000.0;
-    f.cpu = CpuSeconds() - cpu;
+    const qint64 endNs = clock.nsecsElapsed();
     QObject::disconnect(counting);
-    return f;
+    if (firstNs < 0) return {0, endNs / 1e9, CpuSeconds() - cpu, 0};  // no frame at all
+    const double wall = (lastNs - firstNs) / 1e9;
+    return {arrived - 1, wall, CpuSeconds() - firstCpu, endNs / 1e9 - wall};
 }
 
+constexpr int ROUNDS = 12;
+constexpr double ROUND_SECONDS = 0.5;
+
 // GO and the bare loop by turns, so that a change of the machine's load or of where the
-// scheduler puts the sensor's process falls on both alike.
-std::pair<Figures, Figures> Alternating(Program& p, int rounds, double seconds) {
+// scheduler puts the sensor's process falls on both alike. Each GO's rate is also taken
+// against the bare loop's turn after it, and the median of those ratios kept: a burst
+// of the machine's own work falls on a round or two, not on the median.
+struct ByTurns {
     Figures go, bare;
+    double medianRatio = 0;
+};
+
+ByTurns Alternating(Program& p, int rounds, double seconds) {
+    ByTurns turns;
+    std::vector<double> ratios;
     for (int k = 0; k < rounds; ++k) {
-        go += RunGo(p, seconds, 1L << 40);
-        bare += RunBare(p, seconds);
+        const Figures go = RunGo(p, seconds, 1L << 40);
+        const Figures bare = RunBare(p, seconds);
+        ratios.push_back(go.Rate() / bare.Rate());
+        turns.go += go;
+        turns.bare += bare;
     }
-    return {go, bare};
+    turns.medianRatio = Median(ratios);
+    return turns;
 }
 
 void ConnectTcp(Rig& rig) {
@@ -196,12 +223,17 @@ int main(int argc, char** argv) {
         Rig rig;
         ConnectTcp(rig);
         rig.program.window.show();
-        const auto [go, bare] = Alternating(rig.program, 6, 0.5);
+        const auto [go, bare, medianRatio] = Alternating(rig.program, ROUNDS, ROUND_SECONDS);
         std::printf("GO loop over TCP, displays live: %8.0f frames/s  %6.1f us CPU/frame\n",
                     go.Rate(), go.CpuMicrosPerFrame());
         std::printf("bare loop over TCP, no interface: %8.0f frames/s  %6.1f us CPU/frame\n",
                     bare.Rate(), bare.CpuMicrosPerFrame());
-        std::printf("ratio GO / bare: %.2f (target >= 0.95)\n", go.Rate() / bare.Rate());
+        std::printf("ratio GO / bare: %.2f, the median of the %d rounds' %.2f (target >= 0.95); "
+                    "counting each GO's start and end in its %.1f s round: %.2f\n",
+                    go.Rate() / bare.Rate(), ROUNDS, medianRatio, ROUND_SECONDS,
+                    go.RateWithAround() / bare.Rate());
+        std::printf("GO's start and end, around the loop: %.1f ms a GO\n",
+                    1000 * go.around / ROUNDS);
         ShowingCost(rig);
     }
     {

@@ -12,7 +12,11 @@ struct Figures {
     long frames = 0;
     double wall = 0;
     double cpu = 0;
+    // A run's seconds before its first frame and after its last, not in `wall`: what a
+    // GO does when it starts (the buttons dimmed, the teach tolerances drawn) and ends.
+    double around = 0;
     double Rate() const { return frames / wall; }
+    double RateWithAround() const { return frames / (wall + around); }
     double CpuMicrosPerFrame() const { return 1e6 * cpu / std::max(1L, frames); }
 };
 
@@ -20,6 +24,7 @@ inline Figures& operator+=(Figures& sum, const Figures& f) {
     sum.frames += f.frames;
     sum.wall += f.wall;
     sum.cpu += f.cpu;
+    sum.around += f.around;
     return sum;
 }
 
