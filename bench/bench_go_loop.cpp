@@ -45,12 +45,12 @@ Figures RunGo(Program& p, double seconds, long maxFrames) {
     p.panels.mainUi.ButtonGo->click();
     const qint64 endNs = clock.nsecsElapsed();
     QObject::disconnect(counting);
-    if (firstNs < 0) return {0, endNs / 1e9, CpuSeconds() - cpu, 0};  // no frame at all
+    if (arrived < 2) return {0, endNs / 1e9, CpuSeconds() - cpu, 0};  // no rate to tell
     const double wall = (lastNs - firstNs) / 1e9;
     return {arrived - 1, wall, CpuSeconds() - firstCpu, endNs / 1e9 - wall};
 }
 
-constexpr int ROUNDS = 12;
+constexpr int ROUNDS = 11;  // odd: the median is a round's own ratio
 constexpr double ROUND_SECONDS = 0.5;
 
 // GO and the bare loop by turns, so that a change of the machine's load or of where the

@@ -162,57 +162,79 @@ TEST(LiveDisplays, APageOpenedLaterShowsTheNewestFrame) {
 
 namespace {
 
-// Where a picture's dark pixels are inside r: where its text is drawn.
+// Where a picture's dark pixels are inside r (in the widget's own units): where its text
+// is drawn, in the picture's pixels.
 QRect InkIn(const QImage& picture, const QRect& r) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toRect();
     QRect ink;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
             if (qGray(picture.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
     return ink;
+}
+
+// The dark pixels of a picture inside r, cut to their bounds: the shape of the text,
+// whatever the field's colour.
+QImage Ink(const QImage& picture, const QRect& r) {
+    const QRect ink = InkIn(picture, r);
+    QImage shape(ink.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            shape.setPixel(x, y, qGray(picture.pixel(ink.topLeft() + QPoint(x, y))) < 128 ? 0 : 255);
+    return shape;
 }
 
 }  // namespace
 
 // A live display draws a number from its glyphs and anything else as text; either
-// lands where a line edit of its size draws it, and a screen reader reads it.
-TEST(NumberDisplay, ShowsItsTextWhereALineEditDoesAndTellsIt) {
+// looks as a line edit of its size draws it, in any font, and a screen reader reads it.
+TEST(NumberDisplay, ShowsItsTextAsALineEditDoesAndTellsIt) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* number = new NumberDisplay;
     auto* edit = new QLineEdit;
     edit->setReadOnly(true);
+    QPalette field = edit->palette();  // the display's field: text blends into the same colour
+    field.setColor(QPalette::Base, field.color(QPalette::Window));
+    edit->setPalette(field);
     for (QWidget* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(edit)}) {
         layout->addWidget(w);
         w->setProperty("alignment", QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter));
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_EQ(number->size(), edit->size());
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(number);
     ASSERT_TRUE(reader && reader->textInterface());
     EXPECT_EQ(reader->role(), QAccessible::EditableText);
     EXPECT_TRUE(reader->state().readOnly);
-    for (const char* text : {"0", "-32768", "4095", "7 mm"}) {
-        SCOPED_TRACE(text);
-        number->setText(text);
-        edit->setText(text);
-        const QRect room = number->TextRect();
-        const QRect drawn = InkIn(number->grab().toImage(), room);
-        const QRect expected = InkIn(edit->grab().toImage(), room);
-        ASSERT_FALSE(drawn.isEmpty());
-        QApplication::processEvents();  // the repaint the new text asked for
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-        EXPECT_EQ(InkIn(screen, room.translated(number->pos())), drawn.translated(number->pos()));
-        for (auto [a, b] : {std::pair{drawn.left(), expected.left()},
-                            {drawn.right(), expected.right()},
-                            {drawn.top(), expected.top()},
-                            {drawn.bottom(), expected.bottom()}})
-            EXPECT_LE(std::abs(a - b), 1) << a << " against " << b;
-        EXPECT_EQ(reader->text(QAccessible::Value), text);
-        EXPECT_EQ(reader->textInterface()->text(0, reader->textInterface()->characterCount()),
-                  text);
-        EXPECT_TRUE(number->rect().contains(
-            number->mapFromGlobal(reader->textInterface()->characterRect(0).center())));
+    const QFont large("DejaVu Sans", 15, QFont::Bold);
+    for (const QFont& font : {window.font(), large}) {
+        number->setFont(font);
+        edit->setFont(font);
+        QApplication::processEvents();  // laid out again
+        ASSERT_EQ(number->size(), edit->size());
+        for (const char* text : {"-0123456789", "4095", "7 mm"}) {
+            SCOPED_TRACE(font.pointSize());
+            SCOPED_TRACE(text);
+            number->setText(text);
+            edit->setText(text);
+            const QRect room = number->TextRect();
+            const QImage picture = number->grab().toImage();
+            const QImage drawn = Ink(picture, room);
+            ASSERT_FALSE(drawn.isNull());
+            const QImage lineEdit = edit->grab().toImage();
+            EXPECT_EQ(InkIn(picture, room), InkIn(lineEdit, room));
+            EXPECT_EQ(drawn, Ink(lineEdit, room));
+            QApplication::processEvents();  // the repaint the new text asked for
+            const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+            EXPECT_EQ(Ink(screen, room.translated(number->pos())), drawn);
+            EXPECT_EQ(reader->text(QAccessible::Value), text);
+            EXPECT_EQ(reader->textInterface()->text(0, reader->textInterface()->characterCount()),
+                      text);
+            EXPECT_TRUE(number->rect().contains(
+                number->mapFromGlobal(reader->textInterface()->characterRect(0).center())));
+        }
     }
 }
 

@@ -413,7 +413,9 @@ TEST(Displays, ReadOnlyAndDrawnLikeDisplays) {
             auto* number = qobject_cast<NumberDisplay*>(display);
             if (!field && !number) continue;
             SCOPED_TRACE(display->objectName().toStdString());
-            EXPECT_TRUE(QAccessible::queryAccessibleInterface(display)->state().readOnly);
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(display);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_TRUE(reader->state().readOnly);
             EXPECT_EQ(display->cursor().shape(), Qt::ArrowCursor);
             const QColor drawn = field ? field->palette().color(QPalette::Base)
                                        : ColoursShown(number).field;

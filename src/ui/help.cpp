@@ -207,7 +207,7 @@ bool IsOperable(const QWidget* w) {
     if (qobject_cast<const QScrollArea*>(w)) return false;
     for (const char* kind : {"QAbstractButton", "QAbstractSpinBox", "QComboBox", "QLineEdit",
                              "QAbstractSlider", "QAbstractScrollArea", "QTabWidget",
-                             "QProgressBar", "QCustomPlot"})
+                             "QProgressBar", "QCustomPlot", "NumberDisplay"})
         if (w->inherits(kind)) return true;
     return false;
 }

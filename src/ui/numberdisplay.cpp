@@ -133,6 +133,13 @@ void NumberDisplay::setAlignment(Qt::Alignment alignment) {
 
 void NumberDisplay::SetLargestText(const QString& text) {
     largest_ = text;
+    KeepLeastWidth();
+}
+
+// Set as the least width, not only hinted: a layout keeps a widget's least width above
+// its greatest.
+void NumberDisplay::KeepLeastWidth() {
+    if (!largest_.isEmpty()) setMinimumWidth(minimumSizeHint().width());
     updateGeometry();
 }
 
@@ -140,7 +147,7 @@ void NumberDisplay::SetColours(const QColor& field, const QColor& frame) {
     if (field == field_ && frame == frame_) return;
     field_ = field;
     frame_ = frame;
-    updateGeometry();
+    KeepLeastWidth();
     update();
 }
 
@@ -184,11 +191,9 @@ QSize NumberDisplay::minimumSizeHint() const {
 }
 
 void NumberDisplay::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
-        digits_ = {};
-        updateGeometry();
-    }
-    if (event->type() == QEvent::StyleChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) digits_ = {};
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        KeepLeastWidth();
     QWidget::changeEvent(event);
 }
 
@@ -253,7 +258,7 @@ bool NumberDisplay::PaintDigits(QPainter& painter, const QRect& room) {
         positions[i] = {width, 0};
         width += digits_.advance[k];
     }
-    if (width > room.width()) return false;
+    if (qRound(width) + 1 > room.width()) return false;  // the line edit's free pixel too
     QGlyphRun run;
     run.setRawFont(digits_.font);
     run.setRawData(glyphs.data(), positions.data(), static_cast<int>(text_.size()));

@@ -24,8 +24,8 @@ class NumberDisplay : public QWidget {
     Qt::Alignment alignment() const { return alignment_; }
     void setAlignment(Qt::Alignment alignment);
 
-    // The widest text it must show whole sets its least width: a cut number would read
-    // as another number.
+    // The widest text it must show whole sets its least width, above any greatest width
+    // its panel gives it: a cut number would read as another number.
     void SetLargestText(const QString& text);
     // A coloured field in a wide coloured frame (the coordinates' colours).
     void SetColours(const QColor& field, const QColor& frame);
@@ -51,6 +51,7 @@ class NumberDisplay : public QWidget {
     };
 
     int FrameWidth() const;
+    void KeepLeastWidth();
     QSize FromContents(int textWidth, int textHeight) const;
     void LookUpDigits();
     bool PaintDigits(QPainter& painter, const QRect& room);

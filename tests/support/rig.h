@@ -41,5 +41,6 @@ struct DisplayColours {
 };
 inline DisplayColours ColoursShown(QWidget* display) {
     const QImage picture = display->grab().toImage();
-    return {picture.pixelColor(3, picture.height() / 2), picture.pixelColor(0, 0)};
+    const qreal ratio = picture.devicePixelRatio();  // the frame is 2 of the widget's units
+    return {picture.pixelColor(qRound(3 * ratio), picture.height() / 2), picture.pixelColor(0, 0)};
 }
