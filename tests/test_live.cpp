@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -236,6 +238,32 @@ TEST(NumberDisplay, ShowsItsTextAsALineEditDoesAndTellsIt) {
                 number->mapFromGlobal(reader->textInterface()->characterRect(0).center())));
         }
     }
+}
+
+// A live value can be copied from its display's menu, as from a text field.
+TEST(NumberDisplay, ARightClickCopiesTheValue) {
+    QWidget window;
+    auto* number = new NumberDisplay(&window);
+    number->setText("4095");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QGuiApplication::clipboard()->clear();
+    bool menuShown = false;
+    QTimer pick;  // runs inside the menu's own loop
+    pick.setSingleShot(true);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        menuShown = menu != nullptr;
+        if (!menu) return;
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    pick.start(0);
+    const QPoint at = number->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, number->mapToGlobal(at));
+    QApplication::sendEvent(number, &rightClick);  // returns when the menu has closed
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "4095");
 }
 
 TEST(LiveDisplays, BigDisplaysOpenOnDoubleClickAndHideOnRightClick) {

@@ -2,6 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
@@ -195,6 +199,13 @@ void NumberDisplay::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         KeepLeastWidth();
     QWidget::changeEvent(event);
+}
+
+// The value can be copied, as from any text field.
+void NumberDisplay::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(tr("&Copy"), this, [this] { QGuiApplication::clipboard()->setText(text_); });
+    menu.exec(event->globalPos());
 }
 
 void NumberDisplay::paintEvent(QPaintEvent*) {

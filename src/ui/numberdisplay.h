@@ -38,6 +38,7 @@ class NumberDisplay : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     // The glyphs of the characters a number is written with, for the current font.
