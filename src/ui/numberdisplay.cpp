@@ -4,10 +4,10 @@
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QEvent>
 #include <QGlyphRun>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -18,7 +18,7 @@
 namespace {
 
 // A line edit's room between its frame and its text, kept so the panels lay out as before.
-constexpr int HORIZONTAL_MARGIN = 2;
+constexpr int HORIZONTAL_MARGIN = DISPLAY_TEXT_MARGIN;
 constexpr int VERTICAL_MARGIN = 1;
 constexpr int COLOURED_FRAME = 2;
 constexpr int LONGEST_DIGIT_RUN = 24;  // longer texts are drawn as text
@@ -110,6 +110,19 @@ QAccessibleInterface* AccessibleInterfaceOf(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void PaintDisplayPanel(QPainter& painter, const QRect& rect, const QColor& field,
+                       const QColor& frame) {
+    painter.fillRect(rect, field);
+    painter.save();
+    painter.setPen(frame);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+QColor DisplayFrameColour(const QPalette& palette) {
+    return palette.color(QPalette::Window).darker(140);
+}
 
 NumberDisplay::NumberDisplay(QWidget* parent) : QWidget(parent) {
     static const bool accessible = (QAccessible::installFactory(AccessibleInterfaceOf), true);
@@ -218,10 +231,8 @@ void NumberDisplay::paintEvent(QPaintEvent*) {
                                       -COLOURED_FRAME),
                          field_.isValid() ? field_ : window);
     } else {
-        // Square and unsmoothed: a rounded, smoothed frame costs more than the digits.
-        painter.fillRect(all, field_.isValid() ? field_ : window);
-        painter.setPen(window.darker(140));
-        painter.drawRect(all.adjusted(0, 0, -1, -1));
+        PaintDisplayPanel(painter, all, field_.isValid() ? field_ : window,
+                          DisplayFrameColour(palette()));
     }
     const QRect room = TextRect();
     painter.setPen(palette().color(QPalette::Text));

@@ -11,6 +11,18 @@
 #include <QWidget>
 #include <array>
 
+class QPainter;
+
+// A line edit's own room on either side of its text, which every display keeps.
+constexpr int DISPLAY_TEXT_MARGIN = 2;
+
+// The look every display shares: its field in a square one-pixel frame, unsmoothed (a
+// rounded, smoothed frame costs more to paint than a display's digits).
+void PaintDisplayPanel(QPainter& painter, const QRect& rect, const QColor& field,
+                       const QColor& frame);
+// The frame's colour: a shade darker than the window.
+QColor DisplayFrameColour(const QPalette& palette);
+
 class NumberDisplay : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)

@@ -61,7 +61,6 @@ QString LargestValueOf(const QWidget* display) {
     return LARGEST_WORD;
 }
 
-constexpr int TEXT_MARGIN = 2;  // a line edit's own room on either side of its text
 
 QStyleOptionFrame FrameOption(const QLineEdit* display) {
     QStyleOptionFrame option;
@@ -104,7 +103,7 @@ class CutTextShown : public QObject {
         return display_->style()
             ->subElementRect(QStyle::SE_LineEditContents, &option, display_)
             .marginsRemoved(display_->textMargins())
-            .adjusted(TEXT_MARGIN, 0, -TEXT_MARGIN, 0);
+            .adjusted(DISPLAY_TEXT_MARGIN, 0, -DISPLAY_TEXT_MARGIN, 0);
     }
 
     // Measured again only when the text, the size or the font changed: a live display
@@ -159,8 +158,7 @@ class CutTextShown : public QObject {
     mutable bool cut_ = false;
 };
 
-// A display's frame drawn square and unsmoothed: the rounded frame's smoothed outline
-// and fill cost more than the rest of a display's repaint, for every value shown.
+// A text display's frame drawn as the number displays draw theirs.
 class DisplayFrameStyle : public QProxyStyle {
   public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -170,14 +168,14 @@ class DisplayFrameStyle : public QProxyStyle {
             return;
         }
         const QPalette& palette = option->palette;
-        painter->fillRect(option->rect, palette.base());
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (frame && frame->lineWidth <= 0) return;
-        painter->save();
-        painter->setPen(option->state & State_HasFocus ? palette.highlight().color()
-                                                       : palette.window().color().darker(140));
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        if (frame && frame->lineWidth <= 0) {
+            painter->fillRect(option->rect, palette.base());
+            return;
+        }
+        PaintDisplayPanel(*painter, option->rect, palette.color(QPalette::Base),
+                          option->state & State_HasFocus ? palette.highlight().color()
+                                                         : DisplayFrameColour(palette));
     }
 
     // One for every display of the program, deleted with the application.
@@ -203,7 +201,7 @@ void ShowAsDisplay(QLineEdit* display) {
     display->setAutoFillBackground(true);
     const QString largest = LargestValueOf(display);
     const QMargins m = display->textMargins();
-    const QSize text(display->fontMetrics().horizontalAdvance(largest) + 2 * TEXT_MARGIN +
+    const QSize text(display->fontMetrics().horizontalAdvance(largest) + 2 * DISPLAY_TEXT_MARGIN +
                          m.left() + m.right(),
                      display->fontMetrics().height());
     const QStyleOptionFrame option = FrameOption(display);
