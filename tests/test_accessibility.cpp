@@ -176,7 +176,8 @@ TEST(Accessibility, NamesFromCaptionsOfEveryKind) {
     };
     QList<HelpEntry> entries;
     for (const auto& c : cases) entries.append(HelpEntry{c.control, " Help text. \n"});
-    EXPECT_TRUE(help.Install({&root}, entries.constData(), int(entries.size()), "Info").isEmpty());
+    const HelpTable info{"Info", entries.constData(), int(entries.size())};
+    EXPECT_TRUE(help.Install({&root}, &info, 1).isEmpty());
     for (const auto& c : cases) {
         QWidget* control = root.findChild<QWidget*>(c.control);
         EXPECT_EQ(control->accessibleName(), c.name) << c.control;

@@ -4,12 +4,6 @@
 
 #include "ui/help.h"
 
-struct HelpTable {
-    const char* title;
-    const HelpEntry* entries;
-    int count;
-};
-
 extern const HelpTable HELP_TABLES[];
 extern const int HELP_TABLE_COUNT;
 

@@ -40,11 +40,7 @@ Program::Program(Platform& platform, QString programDir)
       scopeScan(panels, link, scope, scopeDisplay, operations),
       scopePrint(panels, platform),
       programDir_(std::move(programDir)) {
-    for (int i = 0; i < HELP_TABLE_COUNT; ++i) {
-        const HelpTable& t = HELP_TABLES[i];
-        missingHelp_ += help.Install(panels.All(), t.entries, t.count, t.title);
-    }
-    help.NameTheRest(panels.All());
+    missingHelp_ = help.Install(panels.All(), HELP_TABLES, HELP_TABLE_COUNT);
     connect(&commandBar, &CommandBar::SendRequested, this, [this] { transfer.SendParameters(); });
     connect(&commandBar, &CommandBar::GetRequested, this, [this] { transfer.GetParameters(); });
     connect(&commandBar, &CommandBar::GoRequested, this, &Program::OnButtonGo);

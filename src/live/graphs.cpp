@@ -195,12 +195,6 @@ void StripChart::Replot() { ::Replot(plot_); }
 ColourSpaceGraph::ColourSpaceGraph(::Plot* plot) : plot_(plot) {
     plot_->addLayer("tolerances", plot_->layer("main"), QCustomPlot::limBelow);
     plot_->setAntialiasedElements(QCP::aeItems | QCP::aeScatters);
-    for (QCPItemEllipse*& ellipse : ellipses_) {
-        ellipse = new QCPItemEllipse(plot_);
-        ellipse->setLayer("tolerances");
-        ellipse->setBrush(Qt::NoBrush);
-        ellipse->setVisible(false);
-    }
     cursor_ = AddPointGraph(plot_);
     // Every layout (a resize included) knows the plot area's new size before drawing.
     // The axes made their ticks for the old ranges before that: new ranges are drawn
@@ -222,10 +216,20 @@ void ColourSpaceGraph::SetTitle(const QString& title) {
 }
 
 void ColourSpaceGraph::ClearTolerances() {
-    for (QCPItemEllipse* ellipse : ellipses_) ellipse->setVisible(false);
+    for (QCPItemEllipse* ellipse : ellipses_)
+        if (ellipse) ellipse->setVisible(false);
 }
 
 void ColourSpaceGraph::SetTolerance(int row, int x1, int y1, int x2, int y2, uint32_t colour) {
+    // Made when the first tolerance is drawn, all at once and in the rows' order: a
+    // program start with nothing taught makes none.
+    if (!ellipses_[0])
+        for (QCPItemEllipse*& ellipse : ellipses_) {
+            ellipse = new QCPItemEllipse(plot_);
+            ellipse->setLayer("tolerances");
+            ellipse->setBrush(Qt::NoBrush);
+            ellipse->setVisible(false);
+        }
     QCPItemEllipse* e = ellipses_[row];
     e->topLeft->setCoords(x1, y2);
     e->bottomRight->setCoords(x2, y1);

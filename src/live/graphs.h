@@ -78,7 +78,7 @@ class ColourSpaceGraph {
     ::Plot* plot_;
     QCPGraph* cursor_;
     QCPTextElement* title_ = nullptr;
-    std::array<QCPItemEllipse*, TEACH_ROWS> ellipses_;
+    std::array<QCPItemEllipse*, TEACH_ROWS> ellipses_{};
     std::optional<View> view_;
     QMetaObject::Connection refit_;
 };

@@ -12,16 +12,16 @@ ViewCoordinates InView(const RecordedPoint& p, RecordView view) {
     return {p.y, p.intensity};
 }
 
-TeachRecordStore::TeachRecordStore() : entries_(CAPACITY) {}
+TeachRecordStore::TeachRecordStore() { entries_.reserve(CAPACITY); }
 
 bool TeachRecordStore::Add(const RecordedPoint& point) {
     if (Full()) return false;
-    entries_[static_cast<size_t>(count_++)] = point;
+    entries_.push_back(point);
     return true;
 }
 
 int TeachRecordStore::FindEntry(RecordView view, ViewCoordinates at) const {
-    for (int k = 0; k < count_; ++k)
+    for (int k = 0; k < Count(); ++k)
         if (InView(At(k), view) == at) return k;
     return 0;
 }
@@ -30,7 +30,7 @@ std::optional<int> TeachRecordStore::NearestEntry(RecordView view, ViewCoordinat
                                                   double scaleA, double scaleB) const {
     std::optional<int> nearest;
     double best = 0;
-    for (int k = 0; k < count_; ++k) {
+    for (int k = 0; k < Count(); ++k) {
         const ViewCoordinates c = InView(At(k), view);
         const double da = (c.a - at.a) * scaleA, db = (c.b - at.b) * scaleB;
         const double distance = da * da + db * db;

@@ -26,12 +26,12 @@ class TeachRecordStore {
 
     TeachRecordStore();
 
-    int Count() const { return count_; }
-    bool Full() const { return count_ >= CAPACITY; }
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool Full() const { return Count() >= CAPACITY; }
     // Stores the point behind the others; false when the store is full.
     bool Add(const RecordedPoint& point);
-    // Forgets the points (the entries are overwritten by the next recording).
-    void Reset() { count_ = 0; }
+    // Forgets the points; their room stays for the next recording.
+    void Reset() { entries_.clear(); }
     // Entry k (0 <= k < Count()).
     const RecordedPoint& At(int k) const { return entries_[static_cast<size_t>(k)]; }
 
@@ -43,6 +43,7 @@ class TeachRecordStore {
                                     double scaleB) const;
 
   private:
+    // Room for all points is taken at once but touched only as points come, so an
+    // unused store costs no start-up time.
     std::vector<RecordedPoint> entries_;
-    int count_ = 0;
 };

@@ -184,20 +184,6 @@ void SetAccessibleText(QWidget* control, const QString& help, const BuddyLabels&
     control->setAccessibleDescription(help);
 }
 
-// Every named widget under the roots by its name, the roots taken in turn: one walk
-// through the panels instead of a search of all of them for every help text.
-QHash<QString, QWidget*> NamedWidgets(const QList<QWidget*>& roots) {
-    QHash<QString, QWidget*> named;
-    const auto add = [&named](QWidget* w) {
-        if (!named.contains(w->objectName())) named.insert(w->objectName(), w);
-    };
-    for (QWidget* root : roots) {
-        add(root);
-        for (QWidget* w : root->findChildren<QWidget*>()) add(w);
-    }
-    return named;
-}
-
 }  // namespace
 
 // What an operator operates or reads, as opposed to captions and the boxes and pages
@@ -212,16 +198,46 @@ bool IsOperable(const QWidget* w) {
     return false;
 }
 
-QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* entries, int count,
-                                const QString& title) {
+// The widgets under the roots, each once (a root inside an earlier one is not walked
+// again), by their names and with the labels that name them: the panels are walked
+// once for all tables instead of once for every table and again for the names.
+struct HelpPopups::Controls {
+    QList<QWidget*> widgets;
+    QHash<QString, QWidget*> named;
+    BuddyLabels labelsByBuddy;
+
+    explicit Controls(const QList<QWidget*>& roots) : labelsByBuddy(LabelsByBuddy(roots)) {
+        for (QWidget* root : roots) {
+            if (InsideAnother(root, roots)) continue;
+            widgets << root << root->findChildren<QWidget*>();
+        }
+        for (QWidget* w : widgets)
+            if (!named.contains(w->objectName())) named.insert(w->objectName(), w);
+    }
+
+    static bool InsideAnother(const QObject* root, const QList<QWidget*>& roots) {
+        for (const QObject* up = root->parent(); up; up = up->parent())
+            if (roots.contains(up)) return true;
+        return false;
+    }
+};
+
+QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpTable* tables, int count) {
+    const Controls controls(roots);
     QStringList missing;
-    const QHash<QString, QWidget*> named = NamedWidgets(roots);
-    const BuddyLabels labelsByBuddy = LabelsByBuddy(roots);
-    for (int i = 0; i < count; ++i) {
-        const QString name = entries[i].control;
-        QWidget* control = named.value(name);
+    for (int t = 0; t < count; ++t) InstallTable(controls, tables[t], missing);
+    for (QWidget* w : controls.widgets)
+        if (IsOperable(w)) SetAccessibleName(w, controls.labelsByBuddy);
+    return missing;
+}
+
+void HelpPopups::InstallTable(const Controls& controls, const HelpTable& table,
+                              QStringList& missing) {
+    for (int i = 0; i < table.count; ++i) {
+        const HelpEntry& entry = table.entries[i];
+        QWidget* control = controls.named.value(entry.control);
         if (!control) {
-            missing << name;
+            missing << entry.control;
             continue;
         }
         QList<QWidget*> targets{control};
@@ -236,23 +252,15 @@ QStringList HelpPopups::Install(const QList<QWidget*>& roots, const HelpEntry* e
             targets << combo->lineEdit();
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
             if (auto* field = spin->findChild<QLineEdit*>()) targets << field;
-        const QString text = QString::fromUtf8(entries[i].text);
-        SetAccessibleText(control, text.trimmed(), labelsByBuddy);
+        const QString text = QString::fromUtf8(entry.text);
+        SetAccessibleText(control, text.trimmed(), controls.labelsByBuddy);
         for (QWidget* target : targets) {
-            help_.insert(target, {title, text});
+            help_.insert(target, {table.title, text});
             target->setToolTip(text.trimmed());
             target->setContextMenuPolicy(Qt::DefaultContextMenu);
             target->installEventFilter(this);
         }
     }
-    return missing;
-}
-
-void HelpPopups::NameTheRest(const QList<QWidget*>& roots) {
-    const BuddyLabels labelsByBuddy = LabelsByBuddy(roots);
-    for (QWidget* root : roots)
-        for (QWidget* w : root->findChildren<QWidget*>())
-            if (IsOperable(w)) SetAccessibleName(w, labelsByBuddy);
 }
 
 bool HelpPopups::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,13 @@ struct HelpEntry {
     const char* text;
 };
 
+// Help entries answering under one popup title.
+struct HelpTable {
+    const char* title;
+    const HelpEntry* entries;
+    int count;
+};
+
 // A control an operator operates or reads (a button, a field, a list, a graph, a
 // table), not a caption or a box that holds controls.
 bool IsOperable(const QWidget* w);
@@ -24,14 +31,11 @@ class HelpPopups : public QObject {
     Q_OBJECT
   public:
     explicit HelpPopups(Platform& platform) : platform_(platform) {}
-    // Installs the help for every entry on the control of that name under one of
-    // `roots`; returns the names that were not found. A control without an
-    // accessible name gets one from its caption, else from its object name.
-    QStringList Install(const QList<QWidget*>& roots, const HelpEntry* entries, int count,
-                        const QString& title);
-    // Names every control under `roots` that has no name yet, as Install does: a screen
-    // reader would otherwise read a combo box's current value or nothing.
-    void NameTheRest(const QList<QWidget*>& roots);
+    // Installs the help of every table's entries on the control of that name under one
+    // of `roots`; returns the names that were not found. Every control an operator
+    // operates or reads gets an accessible name from its caption, else from its object
+    // name: a screen reader would otherwise read a combo box's current value or nothing.
+    QStringList Install(const QList<QWidget*>& roots, const HelpTable* tables, int count);
     // The popup title and text a right click on w shows (empty when w has none).
     QPair<QString, QString> HelpOf(const QObject* w) const { return help_.value(w); }
 
@@ -39,6 +43,8 @@ class HelpPopups : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct Controls;
+    void InstallTable(const Controls& controls, const HelpTable& table, QStringList& missing);
     bool ClickedItself(const QWidget* control, const QPoint& at) const;
 
     Platform& platform_;
