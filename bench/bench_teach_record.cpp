@@ -2,8 +2,9 @@
 //  1. 60,000 frames over TCP with TEACHP2 visible at 1280x800, five times over: the rate
 //     and the CPU per frame over the first and over the last 5,000 frames (a cloud that
 //     costs more as it grows shows here), recorded in rounds with a bare transaction
-//     loop taking turns, the two rates side by side, and resident memory with the full
-//     store;
+//     loop taking turns, the two rates side by side (a round from its first recorded
+//     frame to its end, START's own start and end given apart), and resident memory
+//     with the full store;
 //  2. a cursor pick on the full store, from the click to the repainted views, and a
 //     full replot of each view, the cloud painted again from all 60,000 points;
 //  3. recording over the pseudo-terminal at 115200 Bd, next to the line-rate bound.
@@ -34,6 +35,7 @@ struct Progress {
     };
     std::vector<Sample> samples;
     Figures recording;
+    int rounds = 0;
 
     // The time and CPU time at the counts lo and hi, each interpolated between the two
     // samples around it.
@@ -72,36 +74,64 @@ constexpr int SAMPLE_MS = 20;
 
 // Records with START in rounds until the store is full, the bare loop taking a turn
 // after each, so that a change of the machine's load or of where the scheduler puts
-// the sensor's process falls on both alike.
+// the sensor's process falls on both alike. A round's recording runs from its first
+// recorded frame to the round's end; what START does before (the buttons dimmed, the
+// views prepared) is `around`, as is the time from the end to the click's return.
 std::pair<Progress, Figures> RecordByTurns(Rig& rig) {
     Program& p = rig.program;
     const TeachRecordStore& store = p.recordTeach.Store();
     Progress progress;
     Figures bare;
     QElapsedTimer round;
-    double roundCpu = 0;
-    auto sample = [&] {
-        return Progress::Sample{progress.recording.wall + round.nsecsElapsed() / 1e9,
-                                progress.recording.cpu + CpuSeconds() - roundCpu, store.Count()};
+    qint64 firstNs = -1, endNs = -1;
+    double firstCpu = 0;
+    int before = 0, firstCount = 0;
+    auto sample = [&](qint64 at) {
+        return Progress::Sample{progress.recording.wall + (at - firstNs) / 1e9,
+                                progress.recording.cpu + CpuSeconds() - firstCpu, store.Count()};
     };
+    // Polls every pass of the event loop until the round's first frame is in: its time is
+    // known to one transaction, and the poll stops before the recording's pace counts.
+    QTimer first;
+    first.setInterval(0);
+    QObject::connect(&first, &QTimer::timeout, [&] {
+        if (store.Count() == before) return;
+        firstNs = round.nsecsElapsed();
+        firstCpu = CpuSeconds();
+        firstCount = store.Count();
+        progress.samples.push_back(
+            Progress::Sample{progress.recording.wall, progress.recording.cpu, firstCount});
+        first.stop();
+    });
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        progress.samples.push_back(sample());
-        if (round.elapsed() > ROUND_SECONDS * 1000) p.flags.goRunning = false;
+        const qint64 now = round.nsecsElapsed();
+        if (firstNs >= 0) progress.samples.push_back(sample(now));
+        if (now > ROUND_SECONDS * 1e9) {
+            endNs = now;
+            p.flags.goRunning = false;
+        }
     });
     while (!store.Full()) {
-        const int before = store.Count();
+        before = store.Count();
+        firstNs = endNs = -1;
         round.start();
-        roundCpu = CpuSeconds();
+        first.start();
         sampler.start(SAMPLE_MS);
         p.panels.teachp2.ui.ButtonTP2Start->click();
         sampler.stop();
-        const Progress::Sample end = sample();
+        first.stop();
+        const qint64 returnedNs = round.nsecsElapsed();
+        if (firstNs < 0) break;  // no frame: the link is gone
+        // A round that filled the store ends at the click's return.
+        if (endNs < 0) endNs = returnedNs;
+        const Progress::Sample end = sample(endNs);
         progress.samples.push_back(end);
-        progress.recording.frames += end.count - before;
+        progress.recording.frames += end.count - firstCount;
         progress.recording.wall = end.wall;
         progress.recording.cpu = end.cpu;
-        if (end.count == before) break;  // the link is gone
+        progress.recording.around += (firstNs + returnedNs - endNs) / 1e9;
+        ++progress.rounds;
         if (!store.Full()) bare += RunBare(p, ROUND_SECONDS);
     }
     return {progress, bare};
@@ -164,6 +194,7 @@ void BenchTcp() {
     ShowTeachp2(rig, true);
     std::vector<double> cpuRatios, rateRatios;
     Figures recording, bare;
+    int rounds = 0;
     for (int k = 0; k < RECORDINGS; ++k) {
         if (k > 0) {
             rig.platform.confirmAnswers = {true};
@@ -184,6 +215,7 @@ void BenchTcp() {
         cpuRatios.push_back(cpuLast / cpuFirst);
         rateRatios.push_back(rateLast / rateFirst);
         recording += run.recording;
+        rounds += run.rounds;
         bare += bareTurns;
     }
     std::printf("TEACHP2 visible at 1280x800, %d recordings in rounds of %.1f s, the bare loop by "
@@ -192,10 +224,13 @@ void BenchTcp() {
     std::printf("  last / first, median of the recordings: rate %.2f, CPU per frame %.2f (target "
                 "<= 1.10)\n",
                 Median(rateRatios), Median(cpuRatios));
-    std::printf("  recording %7.0f frames/s %6.1f us CPU/frame; bare loop %7.0f frames/s %6.1f us "
-                "CPU/frame; ratio %.2f (target >= 0.90)\n",
+    std::printf("  recording, first frame to last %7.0f frames/s %6.1f us CPU/frame; bare loop "
+                "%7.0f frames/s %6.1f us CPU/frame; ratio %.2f (target >= 0.90)\n",
                 recording.Rate(), recording.CpuMicrosPerFrame(), bare.Rate(),
                 bare.CpuMicrosPerFrame(), recording.Rate() / bare.Rate());
+    std::printf("  START's own start and end, around the recording: %.1f ms a round; counting "
+                "them in the rounds: ratio %.2f\n",
+                1e3 * recording.around / std::max(1, rounds), recording.RateWithAround() / bare.Rate());
     std::printf("  resident memory with the full store: %.1f MiB\n", ResidentMiB());
     double worst = 0;
     for (int k = 0; k < 20; ++k) worst = std::max(worst, PickMillis(rig.program, k % 2 == 1));
