@@ -8,13 +8,15 @@
 //  2. a cursor pick on the full store, from the click to the repainted views, and a
 //     full replot of each view, the cloud painted again from all 60,000 points;
 //  3. recording over the pseudo-terminal at 115200 Bd, next to the line-rate bound.
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <qcustomplot.h>
+#include <optional>
 #include <vector>
 
 #include "loops.h"
@@ -35,7 +37,7 @@ struct Progress {
     };
     std::vector<Sample> samples;
     Figures recording;
-    int rounds = 0;
+    int aroundRounds = 0;  // the rounds that `recording.around` holds
 
     // The time and CPU time at the counts lo and hi, each interpolated between the two
     // samples around it.
@@ -75,63 +77,72 @@ constexpr int SAMPLE_MS = 20;
 // Records with START in rounds until the store is full, the bare loop taking a turn
 // after each, so that a change of the machine's load or of where the scheduler puts
 // the sensor's process falls on both alike. A round's recording runs from its first
-// recorded frame to the round's end; what START does before (the buttons dimmed, the
-// views prepared) is `around`, as is the time from the end to the click's return.
+// recorded frame to the stop; what START does before (the buttons dimmed, the views
+// prepared) and after (the last point shown, the buttons undimmed) is `around`. The
+// round that fills the store stops itself: it ends at the click's return, its own end
+// counted as recording, and it is left out of `around`.
 std::pair<Progress, Figures> RecordByTurns(Rig& rig) {
     Program& p = rig.program;
     const TeachRecordStore& store = p.recordTeach.Store();
     Progress progress;
     Figures bare;
     QElapsedTimer round;
-    qint64 firstNs = -1, endNs = -1;
-    double firstCpu = 0;
-    int before = 0, firstCount = 0;
-    auto sample = [&](qint64 at) {
-        return Progress::Sample{progress.recording.wall + (at - firstNs) / 1e9,
-                                progress.recording.cpu + CpuSeconds() - firstCpu, store.Count()};
+    int before = 0;
+    std::optional<Progress::Sample> first, end;  // in the round's own time
+    auto now = [&] {
+        return Progress::Sample{round.nsecsElapsed() / 1e9, CpuSeconds(), store.Count()};
+    };
+    auto onRecording = [&](const Progress::Sample& s) {
+        return Progress::Sample{progress.recording.wall + s.wall - first->wall,
+                                progress.recording.cpu + s.cpu - first->cpu, s.count};
     };
     // Polls every pass of the event loop until the round's first frame is in: its time is
     // known to one transaction, and the poll stops before the recording's pace counts.
-    QTimer first;
-    first.setInterval(0);
-    QObject::connect(&first, &QTimer::timeout, [&] {
+    QTimer firstPoll;
+    firstPoll.setInterval(0);
+    QObject::connect(&firstPoll, &QTimer::timeout, [&] {
         if (store.Count() == before) return;
-        firstNs = round.nsecsElapsed();
-        firstCpu = CpuSeconds();
-        firstCount = store.Count();
-        progress.samples.push_back(
-            Progress::Sample{progress.recording.wall, progress.recording.cpu, firstCount});
-        first.stop();
+        first = now();
+        progress.samples.push_back(onRecording(*first));
+        firstPoll.stop();
     });
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const qint64 now = round.nsecsElapsed();
-        if (firstNs >= 0) progress.samples.push_back(sample(now));
-        if (now > ROUND_SECONDS * 1e9) {
-            endNs = now;
+        const Progress::Sample s = now();
+        if (first) progress.samples.push_back(onRecording(s));
+        if (s.wall > ROUND_SECONDS) {
+            end = s;
             p.flags.goRunning = false;
         }
     });
     while (!store.Full()) {
         before = store.Count();
-        firstNs = endNs = -1;
+        first.reset();
+        end.reset();
         round.start();
-        first.start();
+        firstPoll.start();
         sampler.start(SAMPLE_MS);
         p.panels.teachp2.ui.ButtonTP2Start->click();
         sampler.stop();
-        first.stop();
-        const qint64 returnedNs = round.nsecsElapsed();
-        if (firstNs < 0) break;  // no frame: the link is gone
-        // A round that filled the store ends at the click's return.
-        if (endNs < 0) endNs = returnedNs;
-        const Progress::Sample end = sample(endNs);
-        progress.samples.push_back(end);
-        progress.recording.frames += end.count - firstCount;
-        progress.recording.wall = end.wall;
-        progress.recording.cpu = end.cpu;
-        progress.recording.around += (firstNs + returnedNs - endNs) / 1e9;
-        ++progress.rounds;
+        firstPoll.stop();
+        const Progress::Sample returned = now();
+        if (!first) break;  // no frame: the link is gone
+        // Stopped in its first transaction's wait: no time between its first frame and
+        // its end to count.
+        if (end && end->wall < first->wall) continue;
+        // The sampler keeps the stop's sample; a round that filled the store adds its end.
+        const bool filled = !end;
+        if (filled) {
+            end = returned;
+            progress.samples.push_back(onRecording(*end));
+        }
+        progress.recording.frames += end->count - first->count;
+        progress.recording.wall = progress.samples.back().wall;
+        progress.recording.cpu = progress.samples.back().cpu;
+        if (!filled) {
+            progress.recording.around += first->wall + returned.wall - end->wall;
+            ++progress.aroundRounds;
+        }
         if (!store.Full()) bare += RunBare(p, ROUND_SECONDS);
     }
     return {progress, bare};
@@ -159,7 +170,8 @@ double PickMillis(Program& p, bool atNewest) {
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(xy, Qt::LeftButton, {}, at);
-    for (QCustomPlot* plot : {xy, p.panels.teachp2.ui.GraphXIntTP2, p.panels.teachp2.ui.GraphYIntTP2})
+    for (QCustomPlot* plot :
+         {xy, p.panels.teachp2.ui.GraphXIntTP2, p.panels.teachp2.ui.GraphYIntTP2})
         plot->repaint();
     return clock.nsecsElapsed() / 1e6;
 }
@@ -178,9 +190,10 @@ void FullReplot(Program& p) {
             plot->xAxis->setRange(plot->xAxis->range().lower + shift, plot->xAxis->range().upper);
             plot->replot(QCustomPlot::rpImmediateRefresh);
         }
-        std::printf("full replot of %s with %d recorded points (1280x800): %.2f ms (target < 16 ms)\n",
-                    qPrintable(plot->objectName()), p.recordTeach.Store().Count(),
-                    clock.nsecsElapsed() / 1e6 / rounds);
+        std::printf(
+            "full replot of %s with %d recorded points (1280x800): %.2f ms (target < 16 ms)\n",
+            qPrintable(plot->objectName()), p.recordTeach.Store().Count(),
+            clock.nsecsElapsed() / 1e6 / rounds);
     }
 }
 
@@ -194,13 +207,17 @@ void BenchTcp() {
     ShowTeachp2(rig, true);
     std::vector<double> cpuRatios, rateRatios;
     Figures recording, bare;
-    int rounds = 0;
+    int aroundRounds = 0;
     for (int k = 0; k < RECORDINGS; ++k) {
         if (k > 0) {
             rig.platform.confirmAnswers = {true};
             rig.program.panels.teachp2.ui.ButtonTP2Reset->click();
         }
         const auto [run, bareTurns] = RecordByTurns(rig);
+        if (run.samples.empty()) {
+            std::printf("the recording got no frame: no figures\n");
+            return;
+        }
         const int total = rig.program.recordTeach.Store().Count();
         if (total != TeachRecordStore::CAPACITY)
             std::printf("WARNING: the recording ended early, the figures below mean little\n");
@@ -208,35 +225,42 @@ void BenchTcp() {
         const double cpuLast = run.CpuMicrosPerFrameBetween(total - WINDOW_FRAMES, total);
         const double rateFirst = run.RateBetween(0, WINDOW_FRAMES);
         const double rateLast = run.RateBetween(total - WINDOW_FRAMES, total);
-        std::printf("recording %d of %d frames over TCP in %.2f s: first %d %7.0f frames/s "
-                    "%6.1f us CPU/frame, last %d %7.0f frames/s %6.1f us CPU/frame\n",
-                    k + 1, total, run.recording.wall, WINDOW_FRAMES, rateFirst, cpuFirst,
-                    WINDOW_FRAMES, rateLast, cpuLast);
+        std::printf(
+            "recording %d of %d frames over TCP in %.2f s: first %d %7.0f frames/s "
+            "%6.1f us CPU/frame, last %d %7.0f frames/s %6.1f us CPU/frame\n",
+            k + 1, total, run.recording.wall, WINDOW_FRAMES, rateFirst, cpuFirst, WINDOW_FRAMES,
+            rateLast, cpuLast);
         cpuRatios.push_back(cpuLast / cpuFirst);
         rateRatios.push_back(rateLast / rateFirst);
         recording += run.recording;
-        rounds += run.rounds;
+        aroundRounds += run.aroundRounds;
         bare += bareTurns;
     }
-    std::printf("TEACHP2 visible at 1280x800, %d recordings in rounds of %.1f s, the bare loop by "
-                "turns\n",
-                RECORDINGS, ROUND_SECONDS);
-    std::printf("  last / first, median of the recordings: rate %.2f, CPU per frame %.2f (target "
-                "<= 1.10)\n",
-                Median(rateRatios), Median(cpuRatios));
-    std::printf("  recording, first frame to last %7.0f frames/s %6.1f us CPU/frame; bare loop "
-                "%7.0f frames/s %6.1f us CPU/frame; ratio %.2f (target >= 0.90)\n",
-                recording.Rate(), recording.CpuMicrosPerFrame(), bare.Rate(),
-                bare.CpuMicrosPerFrame(), recording.Rate() / bare.Rate());
-    std::printf("  START's own start and end, around the recording: %.1f ms a round; counting "
-                "them in the rounds: ratio %.2f\n",
-                1e3 * recording.around / std::max(1, rounds), recording.RateWithAround() / bare.Rate());
+    std::printf(
+        "TEACHP2 visible at 1280x800, %d recordings in rounds of %.1f s, the bare loop by "
+        "turns\n",
+        RECORDINGS, ROUND_SECONDS);
+    std::printf(
+        "  last / first, median of the recordings: rate %.2f, CPU per frame %.2f (target "
+        "<= 1.10)\n",
+        Median(rateRatios), Median(cpuRatios));
+    std::printf(
+        "  recording, first frame to last %7.0f frames/s %6.1f us CPU/frame; bare loop "
+        "%7.0f frames/s %6.1f us CPU/frame; ratio %.2f (target >= 0.90)\n",
+        recording.Rate(), recording.CpuMicrosPerFrame(), bare.Rate(), bare.CpuMicrosPerFrame(),
+        recording.Rate() / bare.Rate());
+    std::printf(
+        "  START's own start and end, around the recording: %.1f ms a round; counting "
+        "them in the rounds: ratio %.2f\n",
+        1e3 * recording.around / std::max(1, aroundRounds),
+        recording.RateWithAround() / bare.Rate());
     std::printf("  resident memory with the full store: %.1f MiB\n", ResidentMiB());
     double worst = 0;
     for (int k = 0; k < 20; ++k) worst = std::max(worst, PickMillis(rig.program, k % 2 == 1));
-    std::printf("cursor pick on the full store, click to three views repainted: %.2f ms worst of 20 "
-                "(target < 16.7 ms)\n",
-                worst);
+    std::printf(
+        "cursor pick on the full store, click to three views repainted: %.2f ms worst of 20 "
+        "(target < 16.7 ms)\n",
+        worst);
     FullReplot(rig.program);
 }
 
@@ -249,9 +273,10 @@ void BenchSerial() {
     rig.program.panels.teachp2.ui.ButtonTP2Start->click();
     const double rate = rig.program.recordTeach.Store().Count() / (clock.nsecsElapsed() / 1e9);
     const double bound = SERIAL_FRAME_BOUND;
-    std::printf("recording over the pseudo-terminal: %.1f frames/s, %.1f %% of the %.1f bound "
-                "(target >= 95 %%)\n",
-                rate, 100.0 * rate / bound, bound);
+    std::printf(
+        "recording over the pseudo-terminal: %.1f frames/s, %.1f %% of the %.1f bound "
+        "(target >= 95 %%)\n",
+        rate, 100.0 * rate / bound, bound);
 }
 
 }  // namespace

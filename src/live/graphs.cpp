@@ -221,8 +221,8 @@ void ColourSpaceGraph::ClearTolerances() {
 }
 
 void ColourSpaceGraph::SetTolerance(int row, int x1, int y1, int x2, int y2, uint32_t colour) {
-    // Made when the first tolerance is drawn, all at once and in the rows' order: a
-    // program start with nothing taught makes none.
+    // Made when the tolerances are first drawn, all at once and in the rows' order,
+    // not while the program builds its windows.
     if (!ellipses_[0])
         for (QCPItemEllipse*& ellipse : ellipses_) {
             ellipse = new QCPItemEllipse(plot_);

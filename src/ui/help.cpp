@@ -198,9 +198,9 @@ bool IsOperable(const QWidget* w) {
     return false;
 }
 
-// The widgets under the roots, each once (a root inside an earlier one is not walked
-// again), by their names and with the labels that name them: the panels are walked
-// once for all tables instead of once for every table and again for the names.
+// The widgets under the roots, each once (a root inside another one is walked with
+// it), by their names and with the labels that name them: the panels are walked once
+// for all tables instead of once for every table and again for the names.
 struct HelpPopups::Controls {
     QList<QWidget*> widgets;
     QHash<QString, QWidget*> named;

@@ -33,8 +33,9 @@ class HelpPopups : public QObject {
     explicit HelpPopups(Platform& platform) : platform_(platform) {}
     // Installs the help of every table's entries on the control of that name under one
     // of `roots`; returns the names that were not found. Every control an operator
-    // operates or reads gets an accessible name from its caption, else from its object
-    // name: a screen reader would otherwise read a combo box's current value or nothing.
+    // operates or reads that has no accessible name gets one from its caption, else
+    // from its object name: a screen reader would otherwise read a combo box's current
+    // value or nothing.
     QStringList Install(const QList<QWidget*>& roots, const HelpTable* tables, int count);
     // The popup title and text a right click on w shows (empty when w has none).
     QPair<QString, QString> HelpOf(const QObject* w) const { return help_.value(w); }
