@@ -348,6 +348,8 @@ TEST(MeanValueTeach, CaptureUndoAndReset) {
     for (int k = 0; k < 101; ++k) r.CaptureFrame(k, 0, 0);
     EXPECT_EQ(r.tp1.DispTP1Counter->text(), "100");
     EXPECT_EQ(CellWord(r.tp1.GridTP1Values, 99, 3), 100) << "row 100 holds the last frame";
+    EXPECT_EQ(r.tp1.GridTP1Values->model()->headerData(99, Qt::Vertical).toString(), "100")
+        << "the rows are numbered from 1";
 
     r.platform.confirmAnswers = {false, true};
     r.tp1.ButtonTP1ResetTable->click();

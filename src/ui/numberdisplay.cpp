@@ -17,8 +17,8 @@
 
 namespace {
 
-// A line edit's room between its frame and its text, kept so the panels lay out as before.
-constexpr int HORIZONTAL_MARGIN = DISPLAY_TEXT_MARGIN;
+// A line edit's room between its frame and its text (DISPLAY_TEXT_MARGIN across), kept so
+// the panels lay out as before.
 constexpr int VERTICAL_MARGIN = 1;
 constexpr int COLOURED_FRAME = 2;
 constexpr int LONGEST_DIGIT_RUN = 24;  // longer texts are drawn as text
@@ -177,8 +177,8 @@ int NumberDisplay::FrameWidth() const {
 
 QRect NumberDisplay::TextRect() const {
     const int frame = FrameWidth();
-    return rect().adjusted(frame + HORIZONTAL_MARGIN, frame + VERTICAL_MARGIN,
-                           -frame - HORIZONTAL_MARGIN, -frame - VERTICAL_MARGIN);
+    return rect().adjusted(frame + DISPLAY_TEXT_MARGIN, frame + VERTICAL_MARGIN,
+                           -frame - DISPLAY_TEXT_MARGIN, -frame - VERTICAL_MARGIN);
 }
 
 // The sizes a read-only line edit asks for, so the panels keep their layout.
@@ -188,10 +188,9 @@ QSize NumberDisplay::FromContents(int textWidth, int textHeight) const {
     option.lineWidth = FrameWidth();
     option.state |= QStyle::State_ReadOnly;
     option.features = QStyleOptionFrame::None;
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &option,
-                                     QSize(textWidth + 2 * HORIZONTAL_MARGIN,
-                                           textHeight + 2 * VERTICAL_MARGIN),
-                                     this);
+    return style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option,
+        QSize(textWidth + 2 * DISPLAY_TEXT_MARGIN, textHeight + 2 * VERTICAL_MARGIN), this);
 }
 
 QSize NumberDisplay::sizeHint() const {
@@ -227,9 +226,9 @@ void NumberDisplay::paintEvent(QPaintEvent*) {
     const QRect all = rect();
     if (frame_.isValid()) {
         painter.fillRect(all, frame_);
-        painter.fillRect(all.adjusted(COLOURED_FRAME, COLOURED_FRAME, -COLOURED_FRAME,
-                                      -COLOURED_FRAME),
-                         field_.isValid() ? field_ : window);
+        painter.fillRect(
+            all.adjusted(COLOURED_FRAME, COLOURED_FRAME, -COLOURED_FRAME, -COLOURED_FRAME),
+            field_.isValid() ? field_ : window);
     } else {
         PaintDisplayPanel(painter, all, field_.isValid() ? field_ : window,
                           DisplayFrameColour(palette()));
@@ -240,9 +239,8 @@ void NumberDisplay::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = fontMetrics();
     const QString shown = fm.elidedText(text_, Qt::ElideMiddle, room.width());
     painter.setClipRect(room);
-    painter.drawText(QPointF(AlignedLeft(*this, room, fm.horizontalAdvance(shown)),
-                             Baseline(fm, room)),
-                     shown);
+    painter.drawText(
+        QPointF(AlignedLeft(*this, room, fm.horizontalAdvance(shown)), Baseline(fm, room)), shown);
 }
 
 void NumberDisplay::LookUpDigits() {

@@ -61,7 +61,6 @@ QString LargestValueOf(const QWidget* display) {
     return LARGEST_WORD;
 }
 
-
 QStyleOptionFrame FrameOption(const QLineEdit* display) {
     QStyleOptionFrame option;
     option.initFrom(display);
