@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/wait.h"
 #include "loops.h"
 #include "platform.h"
 #include "support/rig.h"
@@ -218,6 +219,7 @@ void ShowingCost(Rig& rig) {
 
 int main(int argc, char** argv) {
     ChoosePlatform(argc, argv);
+    UseQtEventDispatcher();  // as the program does
     QApplication app(argc, argv);
     {
         Rig rig;

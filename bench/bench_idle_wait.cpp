@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/wait.h"
 #include "cpu.h"
 #include "support/rig.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseQtEventDispatcher();  // as the program does
     QApplication app(argc, argv);
     for (const char* via : {"tcp", "serial"}) {
         Rig rig({"--fault", "silent", "--fault-every", "1"});

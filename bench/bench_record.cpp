@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/wait.h"
 #include "cpu.h"
 #include "platform.h"
 #include "support/rig.h"
@@ -200,6 +201,7 @@ void ManualMemory(int records) {
 // bench_record [TRIGGERED-FRAMES]: 1000000 runs the full million over the link.
 int main(int argc, char** argv) {
     ChoosePlatform(argc, argv);
+    UseQtEventDispatcher();  // as the program does
     QApplication app(argc, argv);
     const int triggeredFrames = argc > 1 ? std::max(FIRST_MARK, std::atoi(argv[1])) : 100000;
     Continuous();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "core/wait.h"
 #include "cpu.h"
 #include "platform.h"
 #include "support/sim_process.h"
@@ -69,6 +70,7 @@ int RunMinimal(int argc, char** argv, long long launched) {
 }
 
 int RunProgram(int argc, char** argv, long long launched, const QString& dir) {
+    UseQtEventDispatcher();  // as the program does; the minimal program keeps Qt's default
     QApplication app(argc, argv);
     QtPlatform platform;
     Program program(platform, dir);

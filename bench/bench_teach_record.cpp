@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/wait.h"
 #include "loops.h"
 #include "platform.h"
 #include "support/rig.h"
@@ -283,6 +284,7 @@ void BenchSerial() {
 
 int main(int argc, char** argv) {
     ChoosePlatform(argc, argv);
+    UseQtEventDispatcher();  // as the program does
     QApplication app(argc, argv);
     BenchTcp();
     BenchSerial();

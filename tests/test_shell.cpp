@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -524,4 +526,41 @@ TEST(Keyboard, FunctionKeysWorkAfterAPopupCloses) {
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     QTest::keyClick(p.window.windowHandle(), Qt::Key_F12);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stops == 1; }, 2000));
+}
+
+// The file and colour dialogs are Qt's own: a desktop's (GTK's) dialog runs on GLib's
+// event loop, which the program does not use, and would not answer.
+TEST(Dialogs, FileAndColourDialogsAreQtsOwn) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    QtPlatform platform;
+    Program p(platform, sim.Dir());
+    platform.SetParent(&p.window);
+    p.window.show();
+    Ui::MAINP& m = p.panels.mainUi;
+    m.TabMain1->setCurrentIndex(PAGE_TABLE_ATTRIBUTES);
+    ASSERT_TRUE(m.EditColorNumericRow->isEnabled());  // the colour is chosen by hand
+    const struct {
+        QPushButton* button;
+        const char* dialog;
+    } cases[] = {{m.EditColorNumericRow, "colour"},
+                 {m.ButtonGetArray, "open file"},
+                 {m.ButtonSaveArray, "save file"}};
+    for (const auto& c : cases) {
+        std::optional<bool> own;
+        QTimer poll;  // the dialog takes its time to open under the sanitizers
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(popup))
+                own = files->testOption(QFileDialog::DontUseNativeDialog);
+            if (auto* colours = qobject_cast<QColorDialog*>(popup))
+                own = colours->testOption(QColorDialog::DontUseNativeDialog);
+            if (popup) popup->close();
+        });
+        poll.start(50);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        poll.stop();
+        ASSERT_TRUE(own.has_value()) << c.dialog << ": no dialog opened";
+        EXPECT_TRUE(*own) << c.dialog;
+    }
 }

@@ -2,6 +2,7 @@
 // with every fault the sensor side can inject.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -346,6 +347,15 @@ TEST(WaitUntil, EachWaitEndsAtItsOwnDeadline) {
     EXPECT_LT(inner, 500) << "slept until the outer wait's deadline";
     EXPECT_GE(outer, 1000);
     EXPECT_LT(outer, 3000);
+}
+
+// The waits wake through Qt's own dispatcher, which costs less a wake-up than GLib's (the
+// test entry makes the application as the programs do); the simulated sensor, started
+// from here, keeps Qt's default.
+TEST(WaitUntil, WakesThroughQtsOwnDispatcher) {
+    const QByteArray name = QAbstractEventDispatcher::instance()->metaObject()->className();
+    EXPECT_FALSE(name.contains("Glib")) << name.constData();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_NO_GLIB"));
 }
 
 // A timed recording's cycles keep to the interval's grid: a wake-up a little late does

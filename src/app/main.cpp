@@ -7,8 +7,9 @@
 #include <cstdlib>
 
 #include "app/program.h"
-#include "ui/platform.h"
 #include "core/termination.h"
+#include "core/wait.h"
+#include "ui/platform.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "chromik-scope: no display (set DISPLAY or run under Xvfb)\n");
         return -1;
     }
+    UseQtEventDispatcher();
     QApplication app(argc, argv);
     // Wayland compositors find the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName("org.example.ChromikScope");

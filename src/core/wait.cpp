@@ -35,6 +35,13 @@ class WakeUp {
 
 }  // namespace
 
+void UseQtEventDispatcher() {
+    qputenv("QT_NO_GLIB", "1");
+    // Called once the application has made its dispatcher: a program started from this
+    // one makes its own choice.
+    qAddPreRoutine([] { qunsetenv("QT_NO_GLIB"); });
+}
+
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
     static WakeUp wakeUp;
     // Rounded up: a wait must never end before its time.

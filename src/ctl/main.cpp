@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "core/termination.h"
+#include "core/wait.h"
 #include "ctl/commands.h"
 #include "ctl/options.h"
 
 int main(int argc, char* argv[]) {
+    UseQtEventDispatcher();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("chromik-ctl");
     const ParseResult parsed = ParseOptions(app.arguments().mid(1));
