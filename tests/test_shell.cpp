@@ -528,8 +528,9 @@ TEST(Keyboard, FunctionKeysWorkAfterAPopupCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return stops == 1; }, 2000));
 }
 
-// The file and colour dialogs are Qt's own: a desktop's (GTK's) dialog runs on GLib's
-// event loop, which the program does not use, and would not answer.
+// The file and colour dialogs are Qt's own: while a desktop's (GTK's) dialog is open,
+// GLib's loop runs in place of the program's, and its window, the sensor link and the
+// timers would stand still.
 TEST(Dialogs, FileAndColourDialogsAreQtsOwn) {
     SimProcess sim;
     ASSERT_TRUE(sim.Started());

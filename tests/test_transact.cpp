@@ -349,9 +349,9 @@ TEST(WaitUntil, EachWaitEndsAtItsOwnDeadline) {
     EXPECT_LT(outer, 3000);
 }
 
-// The waits wake through Qt's own dispatcher, which costs less a wake-up than GLib's (the
-// test entry makes the application as the programs do); the simulated sensor, started
-// from here, keeps Qt's default.
+// The waits wake through Qt's own dispatcher, which costs less per wake-up than GLib's
+// (the test entry makes its application as the programs do); the simulated sensor,
+// started from here, keeps Qt's default.
 TEST(WaitUntil, WakesThroughQtsOwnDispatcher) {
     const QByteArray name = QAbstractEventDispatcher::instance()->metaObject()->className();
     EXPECT_FALSE(name.contains("Glib")) << name.constData();

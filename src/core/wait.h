@@ -6,10 +6,9 @@
 
 #include <functional>
 
-// Makes the application object, made after this call, wake through Qt's own event
-// dispatcher instead of GLib's (programs it starts keep the default). Every transaction's wait wakes in it, and Qt's own costs
-// less CPU a wake-up: GO over TCP gets some 15 % more frames a second, the recorded-value
-// teach some 30 %.
+// Makes the application object made after this call wake through Qt's own event
+// dispatcher, not GLib's: every transaction's wait wakes in it, and it costs less per
+// wake-up. Programs started from this one keep Qt's default.
 void UseQtEventDispatcher();
 
 // For waits that last until a trigger, a stop or a failure.

@@ -24,10 +24,6 @@ QDateTime Platform::Now() const { return QDateTime::currentDateTime(); }
 
 namespace {
 
-// Qt's own file and colour dialogs: the desktop's (GTK's) run on GLib's event loop, which
-// the program does not use (see UseQtEventDispatcher).
-constexpr QFileDialog::Options QT_OWN_DIALOG = QFileDialog::DontUseNativeDialog;
-
 // Closing a popup does not always give the window below it back the keyboard (not
 // without a window manager, for one), and the command bar's F9 to F12 would go nowhere.
 class ReturnFocusOnClose {
@@ -69,6 +65,8 @@ std::optional<QString> QtPlatform::Prompt(const QString& title, const QString& t
 
 std::optional<uint32_t> QtPlatform::SelectColour(const QString& title, uint32_t initial) {
     const ReturnFocusOnClose back(parent_);
+    // Qt's own dialogs here and for files: while a desktop's (GTK's) one is open, GLib's
+    // loop would run in place of the program's (see UseQtEventDispatcher).
     const QColor colour = QColorDialog::getColor(QColor::fromRgb(initial), parent_, title,
                                                  QColorDialog::DontUseNativeDialog);
     if (!colour.isValid()) return std::nullopt;
@@ -79,11 +77,12 @@ FileChoice QtPlatform::SelectFile(const FileRequest& request) {
     const ReturnFocusOnClose back(parent_);
     const QString filter = request.filter + ";;*";
     const QString path =
-        request.forWriting ? QFileDialog::getSaveFileName(
-                                 parent_, request.title, request.startPath, filter, nullptr,
-                                 QT_OWN_DIALOG | QFileDialog::DontConfirmOverwrite)
-                           : QFileDialog::getOpenFileName(parent_, request.title, request.startPath,
-                                                          filter, nullptr, QT_OWN_DIALOG);
+        request.forWriting
+            ? QFileDialog::getSaveFileName(
+                  parent_, request.title, request.startPath, filter, nullptr,
+                  QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite)
+            : QFileDialog::getOpenFileName(parent_, request.title, request.startPath, filter,
+                                           nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) return {};
     return {QFileInfo::exists(path) ? FileChoice::Existing : FileChoice::New, path};
 }

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core/flags.h"
+#include "core/wait.h"
 #include "link/link.h"
 
 namespace {
@@ -149,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
     static char name[] = "frame_fuzz";
     static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static const bool asThePrograms = (UseQtEventDispatcher(), true);
     static QCoreApplication app(argc, argv);
 
     ProgramFlags flags;
@@ -162,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int count = BuildFrame(buffers, ORDER_GET_DATA, 0, 0, 0);
     // The memory transport never reads the request, and nothing reads the word
-    // buffers but the copies.
-    Poison(buffers.transmit, sizeof buffers.transmit);
+    // buffers but the copies; only the request's header is read again, to name the
+    // order an error answer answers.
+    Poison(buffers.transmit + HEADER_BYTES, sizeof buffers.transmit - HEADER_BYTES);
     Poison(buffers.payloadWords, sizeof buffers.payloadWords);
     Poison(buffers.measurementWords, sizeof buffers.measurementWords);
     bool previousFrame = link->Transact(count);
