@@ -57,8 +57,32 @@ else
     export QT_QPA_PLATFORM=offscreen
 fi
 
+data_requests() { grep -c '^55 08' "$tmp/requests" || true; }
+
+# On X without a window manager nothing but the program gives its window the keyboard:
+# F11 must start GO without a click first (pressed again while start-up's transfer
+# still holds the buttons), and F12 must stop it.
+go_and_stop_by_keys() {
+    local going=
+    for _ in $(seq 30); do
+        xdotool key F11
+        sleep 0.5
+        [ "$(data_requests)" -ge 5 ] && { going=1; break; }
+    done
+    [ -n "$going" ] || fail "F11 did not start GO"
+    xdotool key F12
+    local before
+    for _ in $(seq 20); do
+        before=$(data_requests)
+        sleep 0.5
+        [ "$(data_requests)" -eq "$before" ] && return
+    done
+    fail "F12 did not stop GO"
+}
+
 # Starts the installed program, waits until it has identified the sensor and read its
-# parameters, and stops it as the desktop does at logout (it saves like the close button).
+# parameters (and runs $2 then), and stops it as the desktop does at logout (it saves
+# like the close button).
 run_program() {
     : >"$tmp/requests"
     "$bin/chromik-scope" >"$tmp/program.log" 2>&1 &
@@ -72,6 +96,7 @@ run_program() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+    [ -z "$connected" ] || [ -z "${2:-}" ] || "$2"
     kill -TERM "$pid" 2>/dev/null || true
     local status=0
     wait "$pid" || status=$?
@@ -80,7 +105,9 @@ run_program() {
 }
 value() { sed -n "s/^$1 = //p" "$settings" | tr -d '\r'; }
 
-run_program "first start (COM1 in the config folder)"
+keys=
+[ "$QT_QPA_PLATFORM" = xcb ] && keys=go_and_stop_by_keys
+run_program "first start (COM1 in the config folder)" $keys
 [ -f "$settings" ] || fail "no settings in $config"
 [ ! -e "$bin/PanelSettings.cfg" ] || fail "settings written beside the program"
 [ "$(value 'PARAMETER FILE')" = "\"$HOME/Parameter.ini\"" ] ||

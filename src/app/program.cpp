@@ -99,6 +99,9 @@ void Program::StartUp() {
     const RunningOperation operation(operations, DimMode::Transfer);
     if (flags.closeRequested) return;  // a stop signal came while the buttons were dimmed
     window.show();
+    // Without a window manager nothing gives a new window the keyboard, and F9 to F12
+    // would go nowhere until the first click.
+    window.activateWindow();
     if (operation) comm.TryToConnect();
 }
 
