@@ -106,7 +106,10 @@ run_program() {
 value() { sed -n "s/^$1 = //p" "$settings" | tr -d '\r'; }
 
 keys=
-[ "$QT_QPA_PLATFORM" = xcb ] && keys=go_and_stop_by_keys
+if [ "$QT_QPA_PLATFORM" = xcb ]; then
+    if command -v xdotool >/dev/null; then keys=go_and_stop_by_keys
+    else echo "installed program: no xdotool, F11 and F12 not pressed" >&2; fi
+fi
 run_program "first start (COM1 in the config folder)" $keys
 [ -f "$settings" ] || fail "no settings in $config"
 [ ! -e "$bin/PanelSettings.cfg" ] || fail "settings written beside the program"
