@@ -57,25 +57,30 @@ else
     export QT_QPA_PLATFORM=offscreen
 fi
 
-data_requests() { grep -c '^55 08' "$tmp/requests" || true; }
+# Data requests in the sensor's log (grep -c exits with 1 when it counts none).
+data_requests() { grep -c '^55 08' "$tmp/requests" || [ $? -eq 1 ]; }
+press() { xdotool key "$1" || fail "xdotool could not press $1"; }
+# True when data requests still come in after half a second.
+going() {
+    local before
+    before=$(data_requests)
+    sleep 0.5
+    [ "$(data_requests)" -gt "$before" ]
+}
 
 # On X without a window manager nothing but the program gives its window the keyboard:
-# F11 must start GO without a click first (pressed again while start-up's transfer
-# still holds the buttons), and F12 must stop it.
+# F11 must start GO without a click first (pressed every half second, as the buttons
+# stay dimmed until start-up's parameter read ends), and F12 must stop it.
 go_and_stop_by_keys() {
-    local going=
-    for _ in $(seq 30); do
-        xdotool key F11
-        sleep 0.5
-        [ "$(data_requests)" -ge 5 ] && { going=1; break; }
+    local started=
+    for _ in $(seq 120); do
+        press F11
+        going && { started=1; break; }
     done
-    [ -n "$going" ] || fail "F11 did not start GO"
-    xdotool key F12
-    local before
+    [ -n "$started" ] || fail "F11 did not start GO"
+    press F12
     for _ in $(seq 20); do
-        before=$(data_requests)
-        sleep 0.5
-        [ "$(data_requests)" -eq "$before" ] && return
+        ! going && ! going && return
     done
     fail "F12 did not stop GO"
 }
@@ -87,6 +92,7 @@ run_program() {
     : >"$tmp/requests"
     "$bin/chromik-scope" >"$tmp/program.log" 2>&1 &
     local pid=$!
+    pids+=("$pid")
     local connected=
     for _ in $(seq 600); do
         if [ "$(wc -l <"$tmp/requests")" -ge 3 ] && head -1 "$tmp/requests" | grep -q '^55 07'; then
