@@ -505,14 +505,26 @@ TEST(Keyboard, TabWalksEveryPageInReadingOrderWithoutATrap) {
     EXPECT_EQ(m.EditScopeComment->toPlainText(), "comment") << "Tab typed into the comment";
 }
 
+namespace {
+
+// The program with the real popups (Qt's dialogs), its window shown.
+struct RealPopups {
+    RealPopups() : program(platform, sim.Dir()) {
+        if (!sim.Started()) qFatal("the simulated sensor did not start");
+        platform.SetParent(&program.window);
+        program.window.show();
+    }
+    SimProcess sim;
+    QtPlatform platform;
+    Program program;
+};
+
+}  // namespace
+
 // F9 to F12 after a popup: the help of a control shown by the real popups, closed again.
 TEST(Keyboard, FunctionKeysWorkAfterAPopupCloses) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Started());
-    QtPlatform platform;
-    Program p(platform, sim.Dir());
-    platform.SetParent(&p.window);
-    p.window.show();
+    RealPopups rig;
+    Program& p = rig.program;
     p.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
     int stops = 0;
@@ -532,13 +544,8 @@ TEST(Keyboard, FunctionKeysWorkAfterAPopupCloses) {
 // GLib's loop runs in place of the program's, and its window, the sensor link and the
 // timers would stand still.
 TEST(Dialogs, FileAndColourDialogsAreQtsOwn) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Started());
-    QtPlatform platform;
-    Program p(platform, sim.Dir());
-    platform.SetParent(&p.window);
-    p.window.show();
-    Ui::MAINP& m = p.panels.mainUi;
+    RealPopups rig;
+    Ui::MAINP& m = rig.program.panels.mainUi;
     m.TabMain1->setCurrentIndex(PAGE_TABLE_ATTRIBUTES);
     ASSERT_TRUE(m.EditColorNumericRow->isEnabled());  // the colour is chosen by hand
     const struct {

@@ -216,8 +216,8 @@ void ColourSpaceGraph::SetTitle(const QString& title) {
 }
 
 void ColourSpaceGraph::ClearTolerances() {
-    for (QCPItemEllipse* ellipse : ellipses_)
-        if (ellipse) ellipse->setVisible(false);
+    if (!ellipses_[0]) return;  // none made yet
+    for (QCPItemEllipse* ellipse : ellipses_) ellipse->setVisible(false);
 }
 
 void ColourSpaceGraph::SetTolerance(int row, int x1, int y1, int x2, int y2, uint32_t colour) {
